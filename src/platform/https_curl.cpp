@@ -1,0 +1,138 @@
+#include "platform/https.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <new>
+
+namespace bq::platform {
+namespace {
+
+struct CurlEasyCleanup {
+  void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+};
+struct CurlSlistCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+struct CurlUrlCleanup {
+  void operator()(CURLU* url) const { curl_url_cleanup(url); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
+using CurlSlist = std::unique_ptr<curl_slist, CurlSlistCleanup>;
+using CurlUrl = std::unique_ptr<CURLU, CurlUrlCleanup>;
+
+// The answer as it arrives: its header blocks and its body.
+struct Transfer {
+  CURL* curl;
+  bool final_headers = false;  // the header block of a final (non-1xx) status has ended
+  std::string body;
+};
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const std::string_view line(data, size * count);
+  if (line == "\r\n" || line == "\n") {
+    long status = 0;
+    curl_easy_getinfo(transfer.curl, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 200) transfer.final_headers = true;
+  }
+  return size * count;
+}
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) {
+  try {
+    static_cast<Transfer*>(user)->body.append(data, size * count);
+    return size * count;
+  } catch (const std::bad_alloc&) {
+    return 0;  // ends the read; the body then counts as broken
+  }
+}
+
+CurlSlist header_list(const std::vector<std::string>& lines) {
+  curl_slist* list = nullptr;
+  for (const std::string& line : lines) {
+    curl_slist* grown = curl_slist_append(list, line.c_str());
+    if (!grown) {
+      curl_slist_free_all(list);
+      return nullptr;
+    }
+    list = grown;
+  }
+  return CurlSlist(list);
+}
+
+bool curl_ready() {
+  // Once per process, before the first handle; thread-safe as a local static.
+  static const bool ready = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+  return ready;
+}
+
+// Sets up a fresh handle for `request`; false when curl refuses an option.
+bool configure(CURL* curl, const HttpsRequest& request, curl_blob& roots, curl_slist* headers, Transfer& transfer) {
+  roots.data = const_cast<char*>(request.trusted_roots.data());
+  roots.len = request.trusted_roots.size();
+  roots.flags = CURL_BLOB_NOCOPY;  // outlives the handle
+  constexpr long TLS_1_2_TO_1_3 = long{CURL_SSLVERSION_TLSv1_2} | long{CURL_SSLVERSION_MAX_TLSv1_3};
+  const auto set = [curl](CURLoption option, auto value) { return curl_easy_setopt(curl, option, value) == CURLE_OK; };
+  const bool method_set = request.method == HttpMethod::post
+                              ? set(CURLOPT_POSTFIELDS, request.body.data()) &&
+                                    set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()))
+                              : set(CURLOPT_HTTPGET, 1L);
+  return method_set && set(CURLOPT_NOSIGNAL, 1L) &&  // workers run side by side
+         set(CURLOPT_URL, request.url.c_str()) && set(CURLOPT_PROTOCOLS_STR, "http,https") &&
+         set(CURLOPT_HTTP_VERSION, long{CURL_HTTP_VERSION_1_1}) && set(CURLOPT_SSLVERSION, TLS_1_2_TO_1_3) &&
+         // Only the given roots: no bundle file and no certificate folder of the system.
+         set(CURLOPT_CAINFO, nullptr) && set(CURLOPT_CAPATH, nullptr) && set(CURLOPT_CAINFO_BLOB, &roots) &&
+         set(CURLOPT_SSL_VERIFYPEER, 1L) && set(CURLOPT_SSL_VERIFYHOST, 2L) &&
+         // An empty proxy makes curl ignore every proxy variable of the environment.
+         set(CURLOPT_PROXY, "") && set(CURLOPT_CONNECTTIMEOUT_MS, request.connect_deadline_ms) &&
+         // A server that goes silent would otherwise hold the caller for ever.
+         set(CURLOPT_LOW_SPEED_LIMIT, 1L) && set(CURLOPT_LOW_SPEED_TIME, request.stall_seconds) &&
+         set(CURLOPT_ACCEPT_ENCODING, "gzip") && set(CURLOPT_FOLLOWLOCATION, 0L) &&
+         set(CURLOPT_HEADERFUNCTION, on_header) && set(CURLOPT_HEADERDATA, &transfer) &&
+         set(CURLOPT_WRITEFUNCTION, on_body) && set(CURLOPT_WRITEDATA, &transfer) && set(CURLOPT_HTTPHEADER, headers);
+}
+
+}  // namespace
+
+std::optional<HttpsResponse> https_exchange(const HttpsRequest& request) {
+  if (!curl_ready()) return std::nullopt;
+  const CurlEasy handle(curl_easy_init());
+  if (!handle) return std::nullopt;
+  CURL* const curl = handle.get();
+
+  std::vector<std::string> lines = request.headers;
+  // "Expect:" keeps curl from adding its own 100-continue header to a long body.
+  if (request.method == HttpMethod::post) lines.emplace_back("Expect:");
+  const CurlSlist headers = header_list(lines);
+  Transfer transfer{curl, false, {}};
+  curl_blob roots{};
+  if ((!lines.empty() && !headers) || !configure(curl, request, roots, headers.get(), transfer)) return std::nullopt;
+
+  const CURLcode result = curl_easy_perform(curl);
+  if (!transfer.final_headers) return std::nullopt;
+  HttpsResponse response;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
+  curl_header* location = nullptr;
+  if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) == CURLHE_OK) {
+    response.location = location->value;
+  }
+  response.body = std::move(transfer.body);
+  response.body_complete = result == CURLE_OK;
+  return response;
+}
+
+std::optional<std::string> resolve_url(const std::string& base, const std::string& reference) {
+  const CurlUrl url(curl_url());
+  if (!url || curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0) != CURLUE_OK ||
+      curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE) != CURLUE_OK) {
+    return std::nullopt;
+  }
+  char* text = nullptr;
+  if (curl_url_get(url.get(), CURLUPART_URL, &text, 0) != CURLUE_OK) return std::nullopt;
+  std::string resolved(text);
+  curl_free(text);
+  return resolved;
+}
+
+}  // namespace bq::platform
