@@ -1,0 +1,97 @@
+// Stands in, in the tests under wine, for a program of the system folder
+// (powershell.exe, cmd.exe), and for one planted beside the test program.
+// With BQ_FAKE_RECORD set it first appends its own path and its whole command
+// line to that file, in UTF-8, each followed by a NUL byte. BQ_FAKE_MODE then
+// says what it does:
+//   probe  checks that it got exactly the probe's six arguments, byte for
+//          byte, and prints FAKE_PROBE_RECORD (with a byte-order mark before
+//          it and a line break after it, as PowerShell may write them);
+//          a mismatch goes to standard error with exit status 2
+//   fail   writes a message to standard error only and exits with 1
+//   other  exits with 0
+
+// Before <windows.h>, whose winsock part defines NO_DATA as a macro.
+#include "engine/fake_probe_record.hpp"
+#include "engine/probe.hpp"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string utf8(std::wstring_view text) {
+  if (text.empty()) return {};
+  const int size = static_cast<int>(text.size());
+  const int length = ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(length), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text.data(), size, out.data(), length, nullptr, nullptr);
+  return out;
+}
+
+std::wstring variable(const wchar_t* name) {
+  std::wstring value(32768, L'\0');
+  value.resize(::GetEnvironmentVariableW(name, value.data(), static_cast<DWORD>(value.size())));
+  return value;
+}
+
+void write_to(DWORD stream, std::string_view bytes) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(stream), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+void record(const std::wstring& file) {
+  std::wstring self(32768, L'\0');
+  self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
+  std::string entry = utf8(self);
+  entry += '\0';
+  entry += utf8(::GetCommandLineW());
+  entry += '\0';
+  const HANDLE out = ::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr);
+  DWORD written = 0;
+  ::WriteFile(out, entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
+  ::CloseHandle(out);
+}
+
+// Empty when the arguments are the probe's, else what differs.
+std::string check_probe_arguments() {
+  int count = 0;
+  wchar_t** argv = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> got;
+  for (int i = 1; i < count; ++i) got.push_back(utf8(argv[i]));
+  ::LocalFree(argv);
+  const std::vector<std::string> expected = bq::engine::powershell_arguments(bq::engine::probe_command_text());
+  if (got.size() != expected.size())
+    return "got " + std::to_string(got.size()) + " arguments, not " + std::to_string(expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    if (got[i] == expected[i]) continue;
+    std::size_t at = 0;
+    while (at < got[i].size() && at < expected[i].size() && got[i][at] == expected[i][at]) ++at;
+    return "argument " + std::to_string(i + 1) + " differs from byte " + std::to_string(at) + " on (" +
+           std::to_string(got[i].size()) + " bytes, not " + std::to_string(expected[i].size()) + ")";
+  }
+  return {};
+}
+
+}  // namespace
+
+int main() {
+  if (const std::wstring file = variable(L"BQ_FAKE_RECORD"); !file.empty()) record(file);
+  const std::wstring mode = variable(L"BQ_FAKE_MODE");
+  if (mode == L"probe") {
+    if (const std::string fault = check_probe_arguments(); !fault.empty()) {
+      write_to(STD_ERROR_HANDLE, fault);
+      return 2;
+    }
+    write_to(STD_OUTPUT_HANDLE, "\xEF\xBB\xBF");
+    write_to(STD_OUTPUT_HANDLE, bq::test::FAKE_PROBE_RECORD);
+    write_to(STD_OUTPUT_HANDLE, "\r\n");
+    return 0;
+  }
+  if (mode == L"fail") {
+    write_to(STD_ERROR_HANDLE, "\r\nGet-CimInstance : Truy cập bị từ chối.\r\n");
+    return 1;
+  }
+  return 0;
+}
