@@ -7,8 +7,20 @@
 #include <string>
 #include <utility>
 
+#include "platform/environment.hpp"
+
 namespace bq::platform {
 namespace {
+
+// libcurl writes the TLS secrets of every exchange to the file that
+// SSLKEYLOGFILE names, and creates or appends to that file wherever it lies;
+// it reads the variable once, when it is initialised. The program reads no
+// configuration, and runs elevated on Windows, so the variable is gone before
+// then: dropped while the process starts, before main and before any thread.
+[[maybe_unused]] const bool key_log_dropped = [] {
+  unset_environment_variable("SSLKEYLOGFILE");
+  return true;
+}();
 
 struct CurlEasyCleanup {
   void operator()(CURL* curl) const { curl_easy_cleanup(curl); }

@@ -9,5 +9,7 @@ namespace bq::test {
 extern const char* const TEST_DATA_DIR;
 extern const char* const SOURCE_DIR;
 extern const char* const HARNESS;
+// The folder of Mozilla's root certificates that the build compiled in.
+extern const char* const MOZILLA_ROOTS_DIR;
 
 }  // namespace bq::test

@@ -7,7 +7,9 @@
 #include <fstream>
 #include <future>
 #include <memory>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,6 +18,7 @@
 #include <openssl/x509.h>
 
 #include "common/environment.hpp"
+#include "common/test_files.hpp"
 #include "engine/lead_test_helpers.hpp"
 
 namespace {
@@ -37,23 +40,57 @@ using bq::test::send_within;
 using bq::test::server_credentials;
 using bq::test::success;
 
-TEST(PublicRoots, AreTheCompiledInBundleOfCertificates) {
-  const std::string_view roots = bq::engine::PUBLIC_ROOT_CERTIFICATES;
-  ASSERT_TRUE(roots.starts_with("-----BEGIN CERTIFICATE-----"));
-  std::size_t markers = 0;
-  for (std::size_t at = roots.find("-----BEGIN CERTIFICATE-----"); at != std::string_view::npos;
-       at = roots.find("-----BEGIN CERTIFICATE-----", at + 1)) {
-    ++markers;
-  }
-  const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(roots.data(), static_cast<int>(roots.size())),
+// Every certificate of a PEM text, each as its DER bytes.
+std::set<std::string> certificates_in(std::string_view pem) {
+  const std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())),
                                                       BIO_free);
-  std::size_t parsed = 0;
+  std::set<std::string> found;
   while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
-    ++parsed;
+    unsigned char* der = nullptr;
+    const int length = i2d_X509(cert, &der);
+    if (length > 0) found.emplace(reinterpret_cast<const char*>(der), static_cast<std::size_t>(length));
+    OPENSSL_free(der);
     X509_free(cert);
   }
-  EXPECT_GT(markers, 50u);
-  EXPECT_EQ(parsed, markers);
+  return found;
+}
+
+std::size_t count_markers(std::string_view pem) {
+  std::size_t markers = 0;
+  for (std::size_t at = pem.find("-----BEGIN CERTIFICATE-----"); at != std::string_view::npos;
+       at = pem.find("-----BEGIN CERTIFICATE-----", at + 1)) {
+    ++markers;
+  }
+  return markers;
+}
+
+TEST(PublicRoots, AreMozillasListAndNothingElse) {
+  const std::string_view roots = bq::engine::PUBLIC_ROOT_CERTIFICATES;
+  const std::set<std::string> embedded = certificates_in(roots);
+  EXPECT_EQ(embedded.size(), count_markers(roots)) << "every compiled-in certificate parses, none twice";
+
+  std::set<std::string> mozilla;
+  for (const auto& entry : std::filesystem::directory_iterator(bq::test::MOZILLA_ROOTS_DIR)) {
+    if (entry.path().extension() != ".crt") continue;
+    const std::set<std::string> one = certificates_in(bq::test::read_file_bytes(entry.path().string()));
+    EXPECT_EQ(one.size(), 1u) << entry.path().string();
+    mozilla.insert(one.begin(), one.end());
+  }
+  EXPECT_GT(mozilla.size(), 100u);
+  EXPECT_TRUE(embedded == mozilla) << embedded.size() << " compiled in, " << mozilla.size() << " in "
+                                   << bq::test::MOZILLA_ROOTS_DIR;
+
+  // The machine's bundle also holds the authorities its administrator added
+  // (two on the machines here); none of them is trusted.
+  const std::set<std::string> machine =
+      certificates_in(bq::test::read_file_bytes("/etc/ssl/certs/ca-certificates.crt"));
+  std::size_t added = 0;
+  for (const std::string& cert : machine) {
+    if (mozilla.contains(cert)) continue;
+    ++added;
+    EXPECT_FALSE(embedded.contains(cert)) << "an authority of the machine's own bundle is compiled in";
+  }
+  std::printf("the machine's bundle holds %zu authorities beyond Mozilla's list\n", added);
 }
 
 // ---------------------------------------------------------------------------

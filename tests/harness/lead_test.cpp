@@ -86,6 +86,26 @@ TEST_F(LeadHarness, SendsToTheEndpointAndPrintsTheReply) {
       R"("productInterest":"Tư vấn nâng cấp & bản quyền Windows 11 Pro","sourcePath":"/kiem-tra-cau-hinh-windows-11"})");
 }
 
+TEST_F(LeadHarness, WritesNoKeyLogWhereSslKeyLogFileSaysTo) {
+  // libcurl would write the exchange's TLS secrets to this file; the harness
+  // drops the variable as the program does, at its start.
+  const bq::test::Credentials authority = bq::test::make_authority("Key Log Root");
+  bq::test::RecordingServer server(bq::test::make_server_credentials(authority),
+                                   [](const httplib::Request&, httplib::Response& response) {
+                                     response.set_content(R"({"ok":true})", "application/json");
+                                   });
+  const std::string cacert = write("roots.pem", authority.pem).string();
+  const fs::path key_log = folder_ / "keys.log";
+  bq::test::set_environment("SSLKEYLOGFILE", key_log.string());
+  const HarnessRun result =
+      run({"--endpoint", server.url("/lead"), "--cacert", cacert}, R"({"phone":"0987654321"})");
+  bq::test::unset_environment("SSLKEYLOGFILE");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "{\"displayContact\":\"0987654321\",\"error\":null,\"ok\":true}\n");
+  EXPECT_EQ(server.requests().size(), 1u);
+  EXPECT_FALSE(fs::exists(key_log));
+}
+
 TEST_F(LeadHarness, RejectsBadUsageAndBadPayloads) {
   EXPECT_EQ(run({}, "null").status, 2);
   EXPECT_EQ(run({"--endpoint", "https://127.0.0.1:1/"}, "null").status, 2);
