@@ -4,9 +4,12 @@
 // line to that file, in UTF-8, each followed by a NUL byte. BQ_FAKE_MODE then
 // says what it does:
 //   probe  checks that it got exactly the probe's six arguments, byte for
-//          byte, and prints FAKE_PROBE_RECORD (with a byte-order mark before
-//          it and a line break after it, as PowerShell may write them);
-//          a mismatch goes to standard error with exit status 2
+//          byte, and that its environment holds none of the variables that
+//          would have .NET load a profiler or change its runtime's settings
+//          (COR_ENABLE_PROFILING, COR_PROFILER, COR_PROFILER_PATH, COMPlus_*,
+//          in any case), and prints FAKE_PROBE_RECORD (with a byte-order mark
+//          before it and a line break after it, as PowerShell may write
+//          them); a mismatch goes to standard error with exit status 2
 //   hold   waits until the file that BQ_FAKE_RELEASE names exists (a minute
 //          at most), then exits with 0 without writing: its reader has
 //          ended by then, and such a write was seen to hang under wine
@@ -22,6 +25,7 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -77,6 +81,26 @@ std::string check_probe_arguments() {
   return {};
 }
 
+// Empty when no variable of .NET's profiler or runtime settings is in the
+// environment, else the first one's name.
+std::string check_probe_environment() {
+  std::string found;
+  wchar_t* const block = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = block; *entry != L'\0' && found.empty(); entry += std::wcslen(entry) + 1) {
+    const std::wstring_view text(entry);
+    std::string name = utf8(text.substr(0, text.find(L'=', 1)));
+    std::string upper = name;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (upper == "COR_ENABLE_PROFILING" || upper == "COR_PROFILER" || upper == "COR_PROFILER_PATH" ||
+        upper.starts_with("COMPLUS_"))
+      found = name;
+  }
+  ::FreeEnvironmentStringsW(block);
+  return found.empty() ? found : "the environment holds " + found;
+}
+
 }  // namespace
 
 int main() {
@@ -88,7 +112,8 @@ int main() {
     return 0;
   }
   if (mode == L"probe") {
-    if (const std::string fault = check_probe_arguments(); !fault.empty()) {
+    for (const std::string& fault : {check_probe_arguments(), check_probe_environment()}) {
+      if (fault.empty()) continue;
       write_to(STD_ERROR_HANDLE, fault);
       return 2;
     }

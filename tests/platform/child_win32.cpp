@@ -6,6 +6,7 @@
 //                        ROUNDS times, and exits with 7
 //   stdin                reads standard input to its end, writes how much it got
 //   env NAME             writes the working folder, a line feed and the variable
+//   environment          writes each variable as NAME=VALUE and a NUL byte, in UTF-8
 //   pipes                writes how many pipe handles it holds beyond its standard three
 //   leave FILE           starts a sleeper that inherits both streams, writes its id
 //                        to FILE, then 60 KiB to each stream, and exits with 4
@@ -18,6 +19,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -100,6 +102,18 @@ int main() {
     const DWORD length = ::GetCurrentDirectoryW(MAX_PATH, folder);
     const char* value = std::getenv(args[1].c_str());
     write_to(STD_OUTPUT_HANDLE, utf8(std::wstring_view(folder, length)) + "\n" + (value ? value : "(unset)"));
+    return 0;
+  }
+  if (mode == "environment") {
+    // The block as the system keeps it, not the C runtime's copy.
+    wchar_t* const block = ::GetEnvironmentStringsW();
+    std::string out;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      out += utf8(std::wstring_view(entry));
+      out += '\0';
+    }
+    ::FreeEnvironmentStringsW(block);
+    write_to(STD_OUTPUT_HANDLE, out);
     return 0;
   }
   if (mode == "pipes") {
