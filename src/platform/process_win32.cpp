@@ -19,6 +19,7 @@
 #include "platform/handle_win32.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process.hpp"
+#include "platform/process_win32.hpp"
 #include "platform/wide_text_win32.hpp"
 #include "platform/windows_command_line.hpp"
 
@@ -62,28 +63,25 @@ DWORD make_pipe(Handle& read_end, Handle& write_end) {
   return 0;
 }
 
-// The attribute that limits what a child inherits to the handles named here,
-// so that two children started at once by two threads never get each
-// other's pipe ends.
-class InheritOnly {
+// A list of one attribute of a process to be created. The list points at
+// the attribute's value, which must outlive it.
+class OneAttribute {
  public:
-  explicit InheritOnly(std::array<HANDLE, 3> handles) : handles_(handles) {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_ = std::make_unique<char[]>(size);
+  OneAttribute(DWORD_PTR attribute, void* value, SIZE_T size) {
+    SIZE_T bytes = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+    storage_ = std::make_unique<char[]>(bytes);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) {
       error_ = ::GetLastError();
       return;
     }
     list_ = list;
-    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr))
-      error_ = ::GetLastError();
+    if (!::UpdateProcThreadAttribute(list_, 0, attribute, value, size, nullptr, nullptr)) error_ = ::GetLastError();
   }
-  InheritOnly(const InheritOnly&) = delete;
-  InheritOnly& operator=(const InheritOnly&) = delete;
-  ~InheritOnly() {
+  OneAttribute(const OneAttribute&) = delete;
+  OneAttribute& operator=(const OneAttribute&) = delete;
+  ~OneAttribute() {
     if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
   }
 
@@ -91,7 +89,6 @@ class InheritOnly {
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
  private:
-  std::array<HANDLE, 3> handles_;  // the list points into this array
   std::unique_ptr<char[]> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
   DWORD error_ = 0;
@@ -326,7 +323,10 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, OPEN_EXISTING, 0, nullptr));
   if (!input) return last_error();
 
-  const InheritOnly inherit_only({input.get(), out_write.get(), err_write.get()});
+  // The child inherits these three handles and no other, so that two children
+  // started at once by two threads never get each other's pipe ends.
+  std::array<HANDLE, 3> inherited = {input.get(), out_write.get(), err_write.get()};
+  const OneAttribute inherit_only(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(), sizeof inherited);
   if (inherit_only.error() != 0) return launch_error(inherit_only.error());
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof(info);
@@ -383,6 +383,26 @@ support::Result<support::Done> start_detached(const std::string& program, const 
   if (const DWORD error = create_process(program, args, info, false, CREATE_NO_WINDOW, nullptr, started); error != 0)
     return launch_error(error);
   // Neither handle is kept: nothing waits for this child.
+  const Handle process(started.hProcess);
+  const Handle thread(started.hThread);
+  return support::Done{};
+}
+
+support::Result<support::Done> start_detached_under(HANDLE parent, const std::string& program,
+                                                    const std::vector<std::string>& args) {
+  HANDLE parent_value = parent;
+  const OneAttribute under(PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_value, sizeof parent_value);
+  if (under.error() != 0) return launch_error(under.error());
+  STARTUPINFOEXW info{};
+  info.StartupInfo.cb = sizeof(info);
+  info.lpAttributeList = under.get();
+  // Nothing is inherited, as with start_detached; with a parent given, the
+  // handles inherited would be the parent's.
+  PROCESS_INFORMATION started{};
+  if (const DWORD error = create_process(program, args, info.StartupInfo, false,
+                                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, started);
+      error != 0)
+    return launch_error(error);
   const Handle process(started.hProcess);
   const Handle thread(started.hThread);
   return support::Done{};
