@@ -44,7 +44,7 @@ support::Result<RawHardwareSnapshot> read_probe_output(const platform::ChildOutp
 support::Result<RawHardwareSnapshot> probe_hardware() { return probe_hardware(probe_command()); }
 
 support::Result<RawHardwareSnapshot> probe_hardware(const ProbeCommand& command) {
-  auto child = platform::run_child(command.program, command.args, MAX_PROBE_OUTPUT_BYTES);
+  auto child = platform::run_child(command.program, command.args, MAX_PROBE_OUTPUT_BYTES, command.dropped);
   if (auto* failure = std::get_if<std::string>(&child)) return std::string(CANNOT_START_PREFIX) + *failure;
   return read_probe_output(std::get<platform::ChildOutput>(child));
 }

@@ -29,10 +29,12 @@ std::string probe_command_text();
 // -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command TEXT.
 std::vector<std::string> powershell_arguments(std::string_view command_text);
 
-// A program (as run_child takes it) and its arguments.
+// A program (as run_child takes it), its arguments, and the variables of
+// this process's environment that it does not inherit.
 struct ProbeCommand {
   std::string program;
   std::vector<std::string> args;
+  platform::DroppedVariables dropped = {};
 };
 
 // This platform's probe: powershell.exe with the probe script on Windows,

@@ -1,7 +1,7 @@
 #pragma once
 // Opening a link with the desktop's default handler (browser, dialler).
 // Backends: open_link_posix.cpp (xdg-open), open_link_win32.cpp (cmd.exe's
-// start, by windows_start_command_line).
+// start, by windows_start_arguments, under the desktop shell's process).
 
 #include <string>
 #include <string_view>
@@ -25,7 +25,10 @@ constexpr bool holds_control_character(std::string_view link) {
 // to start is dropped, and so is a link that holds a control character
 // (nothing is started for it). No shell sees the link (here: xdg-open with
 // the link as one argument; on Windows cmd.exe, which refuses a link it would
-// misread). Safe to call from any thread.
+// misread). On Windows, where this process runs elevated, the handler runs
+// as a child of the desktop shell's process, with the signed-in user's
+// rights; only where no shell runs or its process cannot be used does it run
+// as this process's child. Safe to call from any thread.
 void open_link(const std::string& link);
 
 }  // namespace bq::platform

@@ -21,6 +21,17 @@ struct ChildOutput {
   bool output_exceeded = false;
 };
 
+// Variables that a child of run_child does not inherit: each whose name
+// equals one of `names`, or begins with one of `prefixes`. Names are
+// compared without regard to case: on Windows by the system's own ordinal
+// comparison, the one by which a child looks its variables up, so that no
+// spelling of a dropped name reaches it; elsewhere by ASCII letters. Empty,
+// the child inherits every variable.
+struct DroppedVariables {
+  std::vector<std::string> names;
+  std::vector<std::string> prefixes;
+};
+
 // On POSIX systems a bare `program` is looked up on the PATH. On Windows it
 // is the path of the file to run and no search is made (system_folder.hpp
 // gives the system's programs); the command line, by windows_command_line,
@@ -29,7 +40,8 @@ struct ChildOutput {
 // Runs `program` with `args`, standard
 // input the null device, standard output and standard error two pipes read
 // at the same time until both end, then waits for it without a time limit.
-// The environment and working folder are inherited. On a start failure the
+// The working folder is inherited, and so is the environment, less the
+// variables that `dropped` names. On a start failure the
 // result is the launcher's description: "program not found", or the system's
 // message for the error with its code, "MESSAGE (os error N)" (os_error.hpp).
 //
@@ -45,7 +57,7 @@ struct ChildOutput {
 // not ended early: the bound is only exceeded by a byte beyond it.
 // Blocks the calling thread; safe to call from several threads at once.
 support::Result<ChildOutput> run_child(const std::string& program, const std::vector<std::string>& args,
-                                       std::size_t max_output_bytes);
+                                       std::size_t max_output_bytes, const DroppedVariables& dropped = {});
 
 // Starts `program` with `args` and does not wait for it; the child is reaped
 // when it ends, so none is left behind as a zombie. No shell is involved. On

@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <future>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -110,6 +111,37 @@ class FileActions {
   bool ok_ = false;
 };
 
+// POSIX names are case-sensitive; the contract compares as Windows does, in
+// ASCII letters, so that one list of dropped names means the same on both.
+bool same_ascii_letters(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return lower(x) == lower(y);
+  });
+}
+
+bool is_dropped(std::string_view name, const DroppedVariables& dropped) {
+  for (const std::string& other : dropped.names) {
+    if (same_ascii_letters(name, other)) return true;
+  }
+  for (const std::string& prefix : dropped.prefixes) {
+    if (name.size() >= prefix.size() && same_ascii_letters(name.substr(0, prefix.size()), prefix)) return true;
+  }
+  return false;
+}
+
+// This process's environment less the variables of `dropped`, ended by a
+// null. The entries point into environ, as a spawn given environ itself reads it.
+std::vector<char*> environment_without(const DroppedVariables& dropped) {
+  std::vector<char*> kept;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view text(*entry);
+    if (!is_dropped(text.substr(0, text.find('=')), dropped)) kept.push_back(*entry);
+  }
+  kept.push_back(nullptr);
+  return kept;
+}
+
 // Waits for `pid`, retrying on EINTR. Returns 0 with the status, or errno.
 int wait_for(pid_t pid, int& status) {
   while (::waitpid(pid, &status, 0) < 0) {
@@ -199,7 +231,7 @@ bool drain(Fd& out_fd, Fd& err_fd, int child, std::size_t room, std::string& out
 }  // namespace
 
 support::Result<ChildOutput> run_child(const std::string& program, const std::vector<std::string>& args,
-                                       std::size_t max_output_bytes) {
+                                       std::size_t max_output_bytes, const DroppedVariables& dropped) {
   Fd out_read, out_write, err_read, err_write;
   if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) return launch_error(errno);
 
@@ -213,8 +245,11 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   if (!attributes.ok()) return launch_error(ENOMEM);
 
   std::vector<char*> argv = argv_of(program, args);
+  std::vector<char*> environment;
+  if (!dropped.names.empty() || !dropped.prefixes.empty()) environment = environment_without(dropped);
   pid_t pid = 0;
-  rc = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
+  rc = ::posix_spawnp(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(),
+                      environment.empty() ? environ : environment.data());
   if (rc != 0) return launch_error(rc);
 
   // Only the child may hold the write ends now, or the reads never see an end.

@@ -11,12 +11,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cwchar>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "platform/handle_win32.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process.hpp"
+#include "platform/process_win32.hpp"
 #include "platform/wide_text_win32.hpp"
 #include "platform/windows_command_line.hpp"
 
@@ -60,28 +63,25 @@ DWORD make_pipe(Handle& read_end, Handle& write_end) {
   return 0;
 }
 
-// The attribute that limits what a child inherits to the handles named here,
-// so that two children started at once by two threads never get each
-// other's pipe ends.
-class InheritOnly {
+// A list of one attribute of a process to be created. The list points at
+// the attribute's value, which must outlive it.
+class OneAttribute {
  public:
-  explicit InheritOnly(std::array<HANDLE, 3> handles) : handles_(handles) {
-    SIZE_T size = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
-    storage_ = std::make_unique<char[]>(size);
+  OneAttribute(DWORD_PTR attribute, void* value, SIZE_T size) {
+    SIZE_T bytes = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
+    storage_ = std::make_unique<char[]>(bytes);
     auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!::InitializeProcThreadAttributeList(list, 1, 0, &size)) {
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) {
       error_ = ::GetLastError();
       return;
     }
     list_ = list;
-    if (!::UpdateProcThreadAttribute(list_, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles_.data(),
-                                     handles_.size() * sizeof(HANDLE), nullptr, nullptr))
-      error_ = ::GetLastError();
+    if (!::UpdateProcThreadAttribute(list_, 0, attribute, value, size, nullptr, nullptr)) error_ = ::GetLastError();
   }
-  InheritOnly(const InheritOnly&) = delete;
-  InheritOnly& operator=(const InheritOnly&) = delete;
-  ~InheritOnly() {
+  OneAttribute(const OneAttribute&) = delete;
+  OneAttribute& operator=(const OneAttribute&) = delete;
+  ~OneAttribute() {
     if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
   }
 
@@ -89,23 +89,79 @@ class InheritOnly {
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
  private:
-  std::array<HANDLE, 3> handles_;  // the list points into this array
   std::unique_ptr<char[]> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
   DWORD error_ = 0;
 };
+
+// Whether `name` and `other` are the same name to the system, which compares
+// variable names by its ordinal comparison without regard to case.
+bool same_name(std::wstring_view name, std::wstring_view other) {
+  return ::CompareStringOrdinal(name.data(), static_cast<int>(name.size()), other.data(),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+class DroppedNames {
+ public:
+  explicit DroppedNames(const DroppedVariables& dropped) {
+    for (const std::string& name : dropped.names) names_.push_back(to_wide(name));
+    for (const std::string& prefix : dropped.prefixes) prefixes_.push_back(to_wide(prefix));
+  }
+
+  bool empty() const { return names_.empty() && prefixes_.empty(); }
+
+  bool contains(std::wstring_view name) const {
+    for (const std::wstring& dropped : names_) {
+      if (same_name(name, dropped)) return true;
+    }
+    for (const std::wstring& prefix : prefixes_) {
+      if (name.size() >= prefix.size() && same_name(name.substr(0, prefix.size()), prefix)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::vector<std::wstring> names_;
+  std::vector<std::wstring> prefixes_;
+};
+
+// This process's environment block less the variables of `dropped`, in the
+// system's order, each entry ended by a null and the block by another.
+std::wstring environment_without(const DroppedNames& dropped) {
+  std::wstring block;
+  wchar_t* const own = ::GetEnvironmentStringsW();
+  if (own != nullptr) {
+    for (const wchar_t* entry = own; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      const std::wstring_view text(entry);
+      // A name may begin with "=": the system keeps each drive's current
+      // folder as "=C:=C:\folder".
+      const std::size_t equals = text.find(L'=', 1);
+      if (dropped.contains(text.substr(0, equals))) continue;
+      block.append(text);
+      block += L'\0';
+    }
+    ::FreeEnvironmentStringsW(own);
+  }
+  // An empty block is still ended by two nulls.
+  if (block.empty()) block += L'\0';
+  block += L'\0';
+  return block;
+}
 
 std::string file_name_of(const std::string& program) {
   const std::size_t slash = program.find_last_of("\\/");
   return slash == std::string::npos ? program : program.substr(slash + 1);
 }
 
-// Starts `program`. Returns 0 with `started` filled in, or the system's error code.
+// Starts `program` with `environment`, a block of UTF-16 entries, or with this
+// process's own when it is null. Returns 0 with `started` filled in, or the
+// system's error code.
 DWORD create_process(const std::string& program, const std::vector<std::string>& args, STARTUPINFOW& info, bool inherit,
-                     DWORD flags, PROCESS_INFORMATION& started) {
+                     DWORD flags, wchar_t* environment, PROCESS_INFORMATION& started) {
   const std::wstring application = to_wide(program);
   std::wstring line = to_wide(windows_command_line(file_name_of(program), args));
-  if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags, nullptr,
+  if (environment != nullptr) flags |= CREATE_UNICODE_ENVIRONMENT;
+  if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags, environment,
                         nullptr, &info, &started))
     return ::GetLastError();
   return 0;
@@ -258,7 +314,7 @@ DWORD drain(Reader& out, Reader& err, HANDLE child, const Room& room) {
 }  // namespace
 
 support::Result<ChildOutput> run_child(const std::string& program, const std::vector<std::string>& args,
-                                       std::size_t max_output_bytes) {
+                                       std::size_t max_output_bytes, const DroppedVariables& dropped) {
   Handle out_read, out_write, err_read, err_write;
   if (const DWORD error = make_pipe(out_read, out_write); error != 0) return launch_error(error);
   if (const DWORD error = make_pipe(err_read, err_write); error != 0) return launch_error(error);
@@ -267,7 +323,10 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, OPEN_EXISTING, 0, nullptr));
   if (!input) return last_error();
 
-  const InheritOnly inherit_only({input.get(), out_write.get(), err_write.get()});
+  // The child inherits these three handles and no other, so that two children
+  // started at once by two threads never get each other's pipe ends.
+  std::array<HANDLE, 3> inherited = {input.get(), out_write.get(), err_write.get()};
+  const OneAttribute inherit_only(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(), sizeof inherited);
   if (inherit_only.error() != 0) return launch_error(inherit_only.error());
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof(info);
@@ -276,10 +335,14 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   info.StartupInfo.hStdOutput = out_write.get();
   info.StartupInfo.hStdError = err_write.get();
   info.lpAttributeList = inherit_only.get();
+  const DroppedNames dropped_names(dropped);
+  std::wstring environment;
+  if (!dropped_names.empty()) environment = environment_without(dropped_names);
   // EXTENDED_STARTUPINFO_PRESENT only says that `info` carries the handle list.
   PROCESS_INFORMATION started{};
-  if (const DWORD error = create_process(program, args, info.StartupInfo, true,
-                                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, started);
+  if (const DWORD error =
+          create_process(program, args, info.StartupInfo, true, CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                         dropped_names.empty() ? nullptr : environment.data(), started);
       error != 0)
     return launch_error(error);
   const Handle process(started.hProcess);
@@ -317,9 +380,29 @@ support::Result<support::Done> start_detached(const std::string& program, const 
   STARTUPINFOW info{};
   info.cb = sizeof(info);
   PROCESS_INFORMATION started{};
-  if (const DWORD error = create_process(program, args, info, false, CREATE_NO_WINDOW, started); error != 0)
+  if (const DWORD error = create_process(program, args, info, false, CREATE_NO_WINDOW, nullptr, started); error != 0)
     return launch_error(error);
   // Neither handle is kept: nothing waits for this child.
+  const Handle process(started.hProcess);
+  const Handle thread(started.hThread);
+  return support::Done{};
+}
+
+support::Result<support::Done> start_detached_under(HANDLE parent, const std::string& program,
+                                                    const std::vector<std::string>& args) {
+  HANDLE parent_value = parent;
+  const OneAttribute under(PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_value, sizeof parent_value);
+  if (under.error() != 0) return launch_error(under.error());
+  STARTUPINFOEXW info{};
+  info.StartupInfo.cb = sizeof(info);
+  info.lpAttributeList = under.get();
+  // Nothing is inherited, as with start_detached; with a parent given, the
+  // handles inherited would be the parent's.
+  PROCESS_INFORMATION started{};
+  if (const DWORD error = create_process(program, args, info.StartupInfo, false,
+                                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, started);
+      error != 0)
+    return launch_error(error);
   const Handle process(started.hProcess);
   const Handle thread(started.hThread);
   return support::Done{};

@@ -47,7 +47,7 @@ std::string windows_command_line(const std::string& program, const std::vector<s
   return line;
 }
 
-std::optional<std::string> windows_start_command_line(std::string_view link) {
+std::optional<std::vector<std::string>> windows_start_arguments(std::string_view link) {
   if (holds_control_character(link)) return std::nullopt;
   for (const char c : link) {
     switch (c) {
@@ -61,7 +61,13 @@ std::optional<std::string> windows_start_command_line(std::string_view link) {
       default: break;
     }
   }
-  return windows_command_line("cmd.exe", {"/c", "start", "", std::string(link)});
+  return std::vector<std::string>{"/d", "/c", "start", "", std::string(link)};
+}
+
+std::optional<std::string> windows_start_command_line(std::string_view link) {
+  const auto args = windows_start_arguments(link);
+  if (!args) return std::nullopt;
+  return windows_command_line("cmd.exe", *args);
 }
 
 }  // namespace bq::platform

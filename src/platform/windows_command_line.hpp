@@ -17,11 +17,17 @@ namespace bq::platform {
 // Pure: safe on any thread.
 std::string windows_command_line(const std::string& program, const std::vector<std::string>& args);
 
-// The command line that has the Windows command interpreter's `start` open
-// `link`: "cmd.exe" /c start "" LINK, quoted by windows_command_line. The
-// interpreter acts on & | ^ < > % and the double quote before `start` sees
-// the link, and on line breaks, so a link holding any of them, or any other
-// control character, gets nullopt and is not opened. Pure: safe on any thread.
+// The arguments that have the Windows command interpreter's `start` open
+// `link`: /d /c start "" LINK. /d comes first so that the interpreter runs
+// none of the AutoRun commands of the registry, where the user's own is
+// writable by any process of the user. The interpreter acts on & | ^ < > %
+// and the double quote before `start` sees the link, and on line breaks, so
+// a link holding any of them, or any other control character, gets nullopt
+// and is not opened. Pure: safe on any thread.
+std::optional<std::vector<std::string>> windows_start_arguments(std::string_view link);
+
+// The command line of those arguments: "cmd.exe" /d /c start "" LINK, quoted
+// by windows_command_line; nullopt where they are. Pure: safe on any thread.
 std::optional<std::string> windows_start_command_line(std::string_view link);
 
 }  // namespace bq::platform

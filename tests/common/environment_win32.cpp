@@ -1,7 +1,12 @@
+#include <windows.h>
+
 #include <process.h>
 #include <stdlib.h>
 
+#include <cwchar>
+
 #include "common/environment.hpp"
+#include "common/windows_test.hpp"
 
 namespace bq::test {
 
@@ -11,6 +16,17 @@ void set_environment(const std::string& name, const std::string& value) { ::_put
 
 // An empty value removes the variable.
 void unset_environment(const std::string& name) { ::_putenv_s(name.c_str(), ""); }
+
+// The process's own block, which a child is given, rather than the C runtime's copy.
+std::vector<std::string> environment_entries() {
+  std::vector<std::string> entries;
+  wchar_t* const block = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+    entries.push_back(utf8(std::wstring_view(entry)));
+  }
+  ::FreeEnvironmentStringsW(block);
+  return entries;
+}
 
 int process_id() { return ::_getpid(); }
 

@@ -1,12 +1,17 @@
 // Stands in, in the tests under wine, for a program of the system folder
 // (powershell.exe, cmd.exe), and for one planted beside the test program.
-// With BQ_FAKE_RECORD set it first appends its own path and its whole command
-// line to that file, in UTF-8, each followed by a NUL byte. BQ_FAKE_MODE then
-// says what it does:
+// With BQ_FAKE_PARENTS set it first appends the id of the process it was
+// started under (its parent, as Toolhelp reports it) to that file, in
+// decimal, followed by a line feed. With BQ_FAKE_RECORD set it then appends
+// its own path and its whole command line to that file, in UTF-8, each
+// followed by a NUL byte. BQ_FAKE_MODE then says what it does:
 //   probe  checks that it got exactly the probe's six arguments, byte for
-//          byte, and prints FAKE_PROBE_RECORD (with a byte-order mark before
-//          it and a line break after it, as PowerShell may write them);
-//          a mismatch goes to standard error with exit status 2
+//          byte, and that its environment holds none of the variables that
+//          would have .NET load a profiler or change its runtime's settings
+//          (COR_ENABLE_PROFILING, COR_PROFILER, COR_PROFILER_PATH, COMPlus_*,
+//          in any case), and prints FAKE_PROBE_RECORD (with a byte-order mark
+//          before it and a line break after it, as PowerShell may write
+//          them); a mismatch goes to standard error with exit status 2
 //   hold   waits until the file that BQ_FAKE_RELEASE names exists (a minute
 //          at most), then exits with 0 without writing: its reader has
 //          ended by then, and such a write was seen to hang under wine
@@ -22,6 +27,9 @@
 
 #include <windows.h>
 
+#include <tlhelp32.h>
+
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -44,6 +52,13 @@ bool write_to(DWORD stream, std::string_view bytes) {
   return ::WriteFile(::GetStdHandle(stream), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+void append(const std::wstring& file, const std::string& bytes) {
+  const bq::platform::Handle out(
+      ::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
+  DWORD written = 0;
+  ::WriteFile(out.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
 void record(const std::wstring& file) {
   std::wstring self(32768, L'\0');
   self.resize(::GetModuleFileNameW(nullptr, self.data(), static_cast<DWORD>(self.size())));
@@ -51,10 +66,19 @@ void record(const std::wstring& file) {
   entry += '\0';
   entry += utf8(std::wstring_view(::GetCommandLineW()));
   entry += '\0';
-  const bq::platform::Handle out(
-      ::CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, 0, nullptr));
-  DWORD written = 0;
-  ::WriteFile(out.get(), entry.data(), static_cast<DWORD>(entry.size()), &written, nullptr);
+  append(file, entry);
+}
+
+// This process's parent id, 0 when the snapshot does not list it.
+DWORD parent_id() {
+  const bq::platform::Handle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  const DWORD self = ::GetCurrentProcessId();
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more; more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ProcessID == self) return entry.th32ParentProcessID;
+  }
+  return 0;
 }
 
 // Empty when the arguments are the probe's, else what differs.
@@ -77,9 +101,33 @@ std::string check_probe_arguments() {
   return {};
 }
 
+// Empty when no variable of .NET's profiler or runtime settings is in the
+// environment, else the first one's name.
+std::string check_probe_environment() {
+  std::string found;
+  wchar_t* const block = ::GetEnvironmentStringsW();
+  for (const wchar_t* entry = block; *entry != L'\0' && found.empty(); entry += std::wcslen(entry) + 1) {
+    const std::wstring_view text(entry);
+    std::string name = utf8(text.substr(0, text.find(L'=', 1)));
+    std::string upper = name;
+    for (char& c : upper) {
+      if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (upper == "COR_ENABLE_PROFILING" || upper == "COR_PROFILER" || upper == "COR_PROFILER_PATH" ||
+        upper.starts_with("COMPLUS_"))
+      found = name;
+  }
+  ::FreeEnvironmentStringsW(block);
+  return found.empty() ? found : "the environment holds " + found;
+}
+
 }  // namespace
 
 int main() {
+  // The parent first: a test that has seen the record may read it at once.
+  if (const std::wstring file = variable(L"BQ_FAKE_PARENTS"); !file.empty()) {
+    append(file, std::to_string(parent_id()) + "\n");
+  }
   if (const std::wstring file = variable(L"BQ_FAKE_RECORD"); !file.empty()) record(file);
   const std::wstring mode = variable(L"BQ_FAKE_MODE");
   if (mode == L"hold") {
@@ -88,7 +136,8 @@ int main() {
     return 0;
   }
   if (mode == L"probe") {
-    if (const std::string fault = check_probe_arguments(); !fault.empty()) {
+    for (const std::string& fault : {check_probe_arguments(), check_probe_environment()}) {
+      if (fault.empty()) continue;
       write_to(STD_ERROR_HANDLE, fault);
       return 2;
     }

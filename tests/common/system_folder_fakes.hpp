@@ -44,11 +44,14 @@ class SystemFolderFakes : public ::testing::Test {
   void SetUp() override {
     if (!running_under_wine()) GTEST_SKIP() << "writes into the system folder: only under wine";
     record_ = dir_.path() / "record";
+    parents_ = dir_.path() / "parents";
     ::SetEnvironmentVariableW(L"BQ_FAKE_RECORD", record_.c_str());
+    ::SetEnvironmentVariableW(L"BQ_FAKE_PARENTS", parents_.c_str());
   }
 
   void TearDown() override {
     ::SetEnvironmentVariableW(L"BQ_FAKE_RECORD", nullptr);
+    ::SetEnvironmentVariableW(L"BQ_FAKE_PARENTS", nullptr);
     ::SetEnvironmentVariableW(L"BQ_FAKE_MODE", nullptr);
     for (const auto& [file, bytes] : saved_) {
       // A fake started without waiting may still be running, and a running
@@ -77,11 +80,21 @@ class SystemFolderFakes : public ::testing::Test {
   void forget_starts() const {
     std::error_code ignored;
     std::filesystem::remove(record_, ignored);
+    std::filesystem::remove(parents_, ignored);
   }
 
   // Each start of a fake so far: its path and its command line.
   std::vector<std::pair<std::string, std::string>> starts() const {
     return nul_separated_pairs(read_bytes(record_).value_or(""));
+  }
+
+  // The id of the process that each start of a fake so far was started
+  // under, in the order of starts(); a fake writes it before its start.
+  std::vector<DWORD> parents() const {
+    std::vector<DWORD> ids;
+    std::istringstream lines(read_bytes(parents_).value_or(""));
+    for (DWORD id = 0; lines >> id;) ids.push_back(id);
+    return ids;
   }
 
  private:
@@ -110,6 +123,7 @@ class SystemFolderFakes : public ::testing::Test {
 
   WindowsTempDir dir_;
   std::filesystem::path record_;
+  std::filesystem::path parents_;
   std::map<std::filesystem::path, std::optional<std::string>> saved_;
 };
 

@@ -261,7 +261,7 @@ TEST(ProbeScript, UsesEverySourceAndLabel) {
       "Get-Partition -DriveLetter C -ErrorAction Stop",
       "Get-Disk -Number $partition.DiskNumber -ErrorAction Stop",
       "$env:firmware_type",
-      "bcdedit /enum '{current}' 2>$null | Out-String",
+      "& ([IO.Path]::Combine([Environment]::SystemDirectory, 'bcdedit.exe')) /enum '{current}' 2>$null | Out-String",
       "'winload\\.efi'",
       "'winload\\.exe'",
       "Confirm-SecureBootUEFI -ErrorAction Stop",
@@ -281,6 +281,38 @@ TEST(ProbeScript, UsesEverySourceAndLabel) {
       "[System.Windows.Forms.Screen]::PrimaryScreen.Bounds",
   };
   for (const std::string_view text : required) EXPECT_NE(script.find(text), std::string_view::npos) << text;
+}
+
+TEST(ProbeScript, LoadsOnlyTheSystemsModulesAndRunsOnlyTheSystemsBcdedit) {
+  // The script's statements: its lines less blank ones and comments.
+  std::vector<std::string> code;
+  std::istringstream lines{std::string(bq::engine::PROBE_SCRIPT)};
+  for (std::string line; std::getline(lines, line);) {
+    const std::size_t text = line.find_first_not_of(' ');
+    if (text != std::string::npos && line[text] != '#') code.push_back(line);
+  }
+  ASSERT_FALSE(code.empty());
+  // The elevated PowerShell inherits the user's module path, the user's own
+  // folder first: before any command can load a module, the path is the
+  // system folder's alone, as .NET has it from Windows, not from %SystemRoot%
+  // or %windir%, which the user's environment can set.
+  EXPECT_EQ(code.front(),
+            "$env:PSModulePath = [IO.Path]::Combine([Environment]::SystemDirectory, "
+            "'WindowsPowerShell\\v1.0\\Modules')");
+  // bcdedit by its full path, never by a bare name that PATH resolves.
+  const std::string full = "& ([IO.Path]::Combine([Environment]::SystemDirectory, 'bcdedit.exe'))";
+  std::size_t bcdedit = 0;
+  for (const std::string& line : code) {
+    std::string lower = line;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    EXPECT_EQ(lower.find("systemroot"), std::string::npos) << line;
+    EXPECT_EQ(lower.find("windir"), std::string::npos) << line;
+    if (lower.find("bcdedit") == std::string::npos) continue;
+    ++bcdedit;
+    EXPECT_NE(line.find(full), std::string::npos) << line;
+  }
+  EXPECT_EQ(bcdedit, 1u);
 }
 
 TEST(ProbeCommandText, IsThePreludeWithTheScript) {

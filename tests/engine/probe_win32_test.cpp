@@ -44,6 +44,22 @@ TEST_F(ProbeOnWindows, StartsTheSystemsPowerShellWithTheSixArgumentsAndReadsItsR
       "\"powershell.exe\" -NoProfile -NonInteractive -ExecutionPolicy Bypass -Command \"[Console]::OutputEncoding"));
 }
 
+TEST_F(ProbeOnWindows, ThePowerShellInheritsNoProfilerAndNoRuntimeSetting) {
+  // Set here, in several cases, these would have .NET load a DLL into the
+  // elevated PowerShell or change how its runtime works; the fake fails the
+  // probe when one reaches it.
+  install(POWERSHELL);
+  set_mode(L"probe");
+  const wchar_t* const names[] = {L"cor_enable_profiling",      L"Cor_Profiler",       L"COR_PROFILER_PATH",
+                                  L"COMPlus_EnableDiagnostics", L"complus_ZapDisable", L"COMPLUS_GCgen0size"};
+  for (const wchar_t* name : names) ::SetEnvironmentVariableW(name, L"1");
+  const std::string result = outcome(bq::engine::probe_hardware());
+  for (const wchar_t* name : names) ::SetEnvironmentVariableW(name, nullptr);
+  EXPECT_EQ(result, "ok");
+  // The rest of the environment still reaches it: the fake found its record file by it.
+  EXPECT_EQ(starts().size(), 1u);
+}
+
 TEST_F(ProbeOnWindows, APowerShellWithoutARecordGivesTheMessageOfItsCase) {
   install(POWERSHELL);
   struct Case {

@@ -6,10 +6,15 @@
 //                        ROUNDS times, and exits with 7
 //   stdin                reads standard input to its end, writes how much it got
 //   env NAME             writes the working folder, a line feed and the variable
+//   environment          writes each variable as NAME=VALUE and a NUL byte, in UTF-8
 //   pipes                writes how many pipe handles it holds beyond its standard three
 //   leave FILE           starts a sleeper that inherits both streams, writes its id
 //                        to FILE, then 60 KiB to each stream, and exits with 4
 //   sleep                sleeps for five minutes
+//   desktop-shell        plays the desktop shell: makes a window, has the system
+//                        take it for the shell's window (SetShellWindow) and
+//                        runs until that window is closed; exits with 3 when
+//                        it cannot, a shell window being there already
 //   flood STREAMS FILE   writes its id to FILE, then without end to stdout
 //                        ("out", letter o), stderr ("err", letter e) or, in
 //                        turns, to both ("both"), until a write fails
@@ -18,6 +23,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,6 +60,38 @@ void write_file(const std::string& path, const std::string& bytes) {
 std::string read_file(const std::string& path) {
   std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())), std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+LRESULT CALLBACK shell_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+  if (message == WM_DESTROY) {
+    ::PostQuitMessage(0);
+    return 0;
+  }
+  return ::DefWindowProcW(window, message, wparam, lparam);
+}
+
+// Under wine without a screen only a message-only window can be made, and the
+// system takes it for the shell's window as well; what the link opening asks
+// of the shell's window is only which process owns it.
+int play_desktop_shell() {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW type{};
+  type.lpfnWndProc = shell_window_procedure;
+  type.hInstance = instance;
+  type.lpszClassName = L"bq-test-desktop-shell";
+  if (::RegisterClassW(&type) == 0) return 3;
+  const HWND window =
+      ::CreateWindowExW(0, type.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
+  if (window == nullptr) return 3;
+  // user32 exports it; mingw-w64's headers do not declare it.
+  using SetShellWindowFunction = BOOL(WINAPI*)(HWND);
+  const auto set_shell_window = reinterpret_cast<SetShellWindowFunction>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "SetShellWindow")));
+  if (set_shell_window == nullptr || !set_shell_window(window) || ::GetShellWindow() != window) return 3;
+  // WM_CLOSE destroys the window, which ends the loop.
+  MSG message;
+  while (::GetMessageW(&message, nullptr, 0, 0) > 0) ::DispatchMessageW(&message);
+  return 0;
 }
 
 }  // namespace
@@ -102,6 +140,19 @@ int main() {
     write_to(STD_OUTPUT_HANDLE, utf8(std::wstring_view(folder, length)) + "\n" + (value ? value : "(unset)"));
     return 0;
   }
+  if (mode == "environment") {
+    // The block as the system keeps it, not the C runtime's copy.
+    wchar_t* const block = ::GetEnvironmentStringsW();
+    std::string out;
+    for (const wchar_t* entry = block; *entry != L'\0'; entry += std::wcslen(entry) + 1) {
+      out += utf8(std::wstring_view(entry));
+      out += '\0';
+    }
+    ::FreeEnvironmentStringsW(block);
+    write_to(STD_OUTPUT_HANDLE, out);
+    return 0;
+  }
+  if (mode == "desktop-shell") return play_desktop_shell();
   if (mode == "pipes") {
     const HANDLE standard[] = {::GetStdHandle(STD_INPUT_HANDLE), ::GetStdHandle(STD_OUTPUT_HANDLE),
                                ::GetStdHandle(STD_ERROR_HANDLE)};

@@ -28,8 +28,8 @@ struct Command {
 };
 
 inline platform::ChildOutput run_ok(const std::string& program, const std::vector<std::string>& args,
-                                    std::size_t bound = ROOM) {
-  auto result = platform::run_child(program, args, bound);
+                                    std::size_t bound = ROOM, const platform::DroppedVariables& dropped = {}) {
+  auto result = platform::run_child(program, args, bound, dropped);
   if (auto* error = std::get_if<std::string>(&result)) {
     ADD_FAILURE() << program << ": " << *error;
     return {};
@@ -37,8 +37,9 @@ inline platform::ChildOutput run_ok(const std::string& program, const std::vecto
   return std::get<platform::ChildOutput>(result);
 }
 
-inline platform::ChildOutput run_ok(const Command& command, std::size_t bound = ROOM) {
-  return run_ok(command.program, command.args, bound);
+inline platform::ChildOutput run_ok(const Command& command, std::size_t bound = ROOM,
+                                    const platform::DroppedVariables& dropped = {}) {
+  return run_ok(command.program, command.args, bound, dropped);
 }
 
 // The launcher's description of why `program` did not start.
@@ -59,6 +60,8 @@ Command child_shows_folder_and(const std::string& name);
 // Writes the file `out_file` to standard output, then `err_file` to standard
 // error, `rounds` times, and exits with 7.
 Command child_talks(int rounds, const std::string& out_file, const std::string& err_file);
+// Writes each variable of its environment as NAME=VALUE followed by a NUL byte.
+Command child_lists_its_environment();
 // Starts a sleeper that inherits both streams, writes its id to `id_file`,
 // then 60 KiB of 'x' to each stream, and exits with 4.
 Command child_leaves_a_sleeper(const std::string& id_file);

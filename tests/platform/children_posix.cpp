@@ -45,6 +45,9 @@ Command child_shows_folder_and(const std::string& name) {
   return shell("pwd; value=$(printenv \"$1\") && printf '%s' \"$value\" || printf '(unset)'", {name});
 }
 
+// env itself, without a shell, which would add variables of its own.
+Command child_lists_its_environment() { return {"/usr/bin/env", {"-0"}}; }
+
 Command child_talks(int rounds, const std::string& out_file, const std::string& err_file) {
   return shell("i=0\nwhile [ $i -lt \"$1\" ]; do\n  cat \"$2\"\n  cat \"$3\" >&2\n  i=$((i + 1))\ndone\nexit 7",
                {std::to_string(rounds), out_file, err_file});

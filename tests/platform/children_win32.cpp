@@ -40,6 +40,8 @@ Command child_reads_its_input() { return child({"stdin"}); }
 
 Command child_shows_folder_and(const std::string& name) { return child({"env", name}); }
 
+Command child_lists_its_environment() { return child({"environment"}); }
+
 Command child_talks(int rounds, const std::string& out_file, const std::string& err_file) {
   return child({"talk", std::to_string(rounds), out_file, err_file});
 }

@@ -5,8 +5,10 @@
 
 #include "platform/process.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,6 +66,57 @@ TEST(RunChild, EnvironmentAndWorkingFolderAreInherited) {
   bq::test::unset_environment("BQ_PROCESS_TEST");
   std::filesystem::current_path(before);
   EXPECT_EQ(child.out, now + "\ninherited value");
+}
+
+TEST(RunChild, DroppedVariablesAreTakenOutOfTheEnvironmentAndTheRestInherited) {
+  // Names are compared without regard to case; a name that only begins like
+  // a dropped one, or holds it further on, is kept.
+  const bq::platform::DroppedVariables dropped = {{"BQ_DROP_NAME", "BQ_DROP_OTHER"}, {"Bq_Drop_Prefix_"}};
+  struct Case {
+    std::string name;
+    std::string value;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"BQ_DROP_NAME", "1", false},     {"bq_drop_Other", "2", false},   {"bq_drop_prefix_a", "3", false},
+      {"BQ_DROP_PREFIX_B", "4", false}, {"BQ_DROP_PREFIX_", "5", false}, {"BQ_DROP_NAME_2", "6", true},
+      {"BQ_DROP_PREFIX", "7", true},    {"XBQ_DROP_NAME", "8", true},    {"BQ_KEPT", "a=b Tiếng Việt", true},
+  };
+  for (const Case& c : cases) bq::test::set_environment(c.name, c.value);
+  const std::vector<std::string> own = bq::test::environment_entries();
+  const ChildOutput child = run_ok(bq::test::child_lists_its_environment(), ROOM, dropped);
+  for (const Case& c : cases) bq::test::unset_environment(c.name);
+
+  // NAME=VALUE entries, each ended by a NUL byte. A name may begin with "="
+  // (Windows keeps each drive's folder so), so its own "=" comes later.
+  std::vector<std::string> seen;
+  std::map<std::string, std::string> values;
+  for (std::size_t at = 0, end; (end = child.out.find('\0', at)) != std::string::npos; at = end + 1) {
+    const std::string entry = child.out.substr(at, end - at);
+    seen.push_back(entry);
+    const std::size_t equals = entry.find('=', 1);
+    values[entry.substr(0, equals)] = equals == std::string::npos ? "" : entry.substr(equals + 1);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto found = values.find(c.name);
+    if (c.kept) {
+      ASSERT_NE(found, values.end());
+      EXPECT_EQ(found->second, c.value);
+    } else {
+      EXPECT_EQ(found, values.end());
+    }
+  }
+  // Every other variable arrives as this process has it.
+  std::vector<std::string> expected;
+  for (const std::string& entry : own) {
+    const bool dropped_case = std::any_of(std::begin(cases), std::end(cases),
+                                          [&](const Case& c) { return !c.kept && entry == c.name + "=" + c.value; });
+    if (!dropped_case) expected.push_back(entry);
+  }
+  std::sort(expected.begin(), expected.end());
+  std::sort(seen.begin(), seen.end());
+  EXPECT_EQ(seen, expected);
 }
 
 TEST(RunChild, StartFailuresAreDescribed) {

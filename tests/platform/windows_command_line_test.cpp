@@ -100,13 +100,13 @@ TEST(WindowsStartCommandLine, QuotesLikeTheRestAndRefusesWhatTheInterpreterActsO
     std::optional<std::string> expected;
   };
   const Case cases[] = {
-      {"https://brindlequay.vn/windows", R"("cmd.exe" /c start "" https://brindlequay.vn/windows)"},
-      {"tel:0912345678", R"("cmd.exe" /c start "" tel:0912345678)"},
-      {"https://", R"("cmd.exe" /c start "" https://)"},
-      {"https://a/b c", R"("cmd.exe" /c start "" "https://a/b c")"},
+      {"https://brindlequay.vn/windows", R"("cmd.exe" /d /c start "" https://brindlequay.vn/windows)"},
+      {"tel:0912345678", R"("cmd.exe" /d /c start "" tel:0912345678)"},
+      {"https://", R"("cmd.exe" /d /c start "" https://)"},
+      {"https://a/b c", R"("cmd.exe" /d /c start "" "https://a/b c")"},
       {"https://a/\tb", std::nullopt},
       {"https://brindlequay.vn/kiem-tra-cau-hinh-windows-11#report=eyJib290Ijo-_x",
-       R"("cmd.exe" /c start "" https://brindlequay.vn/kiem-tra-cau-hinh-windows-11#report=eyJib290Ijo-_x)"},
+       R"("cmd.exe" /d /c start "" https://brindlequay.vn/kiem-tra-cau-hinh-windows-11#report=eyJib290Ijo-_x)"},
       {"https://a/?x=1&calc.exe", std::nullopt},
       {"https://a/|b", std::nullopt},
       {"https://a/^b", std::nullopt},
@@ -118,7 +118,17 @@ TEST(WindowsStartCommandLine, QuotesLikeTheRestAndRefusesWhatTheInterpreterActsO
       {std::string("https://a/\0b", 12), std::nullopt},
       {"https://a/\x7f", std::nullopt},
   };
-  for (const Case& c : cases) EXPECT_EQ(windows_start_command_line(c.link), c.expected) << c.link;
+  for (const Case& c : cases) {
+    EXPECT_EQ(windows_start_command_line(c.link), c.expected) << c.link;
+    // The arguments that make that line: /d first, so that the interpreter
+    // runs none of the registry's AutoRun commands.
+    const auto args = bq::platform::windows_start_arguments(c.link);
+    ASSERT_EQ(args.has_value(), c.expected.has_value()) << c.link;
+    if (args) {
+      EXPECT_EQ(*args, (std::vector<std::string>{"/d", "/c", "start", "", c.link}));
+      EXPECT_EQ(windows_command_line("cmd.exe", *args), *c.expected);
+    }
+  }
 }
 
 }  // namespace

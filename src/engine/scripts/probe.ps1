@@ -3,6 +3,11 @@
 # No single source may stop the script: each one that fails or reports
 # nothing leaves its fallback value. Only the final object reaches stdout.
 
+# The program runs elevated, and the module path it inherits lists the user's
+# own folder first: only the system's modules may load, from the folder that
+# .NET asks Windows for (%SystemRoot% is the user's environment to set).
+$env:PSModulePath = [IO.Path]::Combine([Environment]::SystemDirectory, 'WindowsPowerShell\v1.0\Modules')
+
 function Get-Text($value, $fallback) {
     if ($value) { ([string]$value).Trim() } else { $fallback }
 }
@@ -39,7 +44,7 @@ if ($env:firmware_type) {
     $firmwareType = $env:firmware_type
 } else {
     try {
-        $bcd = bcdedit /enum '{current}' 2>$null | Out-String
+        $bcd = & ([IO.Path]::Combine([Environment]::SystemDirectory, 'bcdedit.exe')) /enum '{current}' 2>$null | Out-String
         if ($bcd -match 'winload\.efi') { $firmwareType = 'UEFI' }
         elseif ($bcd -match 'winload\.exe') { $firmwareType = 'Legacy' }
     } catch { }
