@@ -185,29 +185,12 @@ std::optional<LeadRequest> build_lead_request(const LeadForm& form) {
                      std::string(SOURCE_PATH)};
 }
 
-nlohmann::json lead_request_to_json(const LeadRequest& request) {
-  return nlohmann::json{{"contact", request.contact},
-                        {"locale", request.locale},
-                        {"note", request.note},
-                        {"popupSource", request.popupSource},
-                        {"productInterest", request.productInterest},
-                        {"sourcePath", request.sourcePath}};
-}
-
-nlohmann::json lead_reply_to_json(const LeadReply& reply) {
-  const auto optional_text = [](const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-  };
-  return nlohmann::json{
-      {"displayContact", optional_text(reply.displayContact)}, {"error", optional_text(reply.error)}, {"ok", reply.ok}};
-}
-
 LeadReply submit_consultation_lead(const LeadForm& form) { return submit_consultation_lead(form, LeadTransport{}); }
 
 LeadReply submit_consultation_lead(const LeadForm& form, const LeadTransport& transport) {
   const std::optional<LeadRequest> request = build_lead_request(form);
   if (!request) return failure(std::string(PHONE_CHECK_MESSAGE));
-  const std::string body = support::write_json(lead_request_to_json(*request));
+  const std::string body = support::write_json(nlohmann::json(*request));
   const support::Result<platform::HttpsResponse> answer = exchange(transport, body);
   // Whatever the transport's reason, the page shows one text for it.
   if (std::holds_alternative<std::string>(answer)) return failure(network_message());

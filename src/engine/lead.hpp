@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/vendor.hpp"
+#include "support/json_optional.hpp"
 
 namespace bq::engine {
 
@@ -47,6 +48,7 @@ struct LeadRequest {
 
   bool operator==(const LeadRequest&) const = default;
 };
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeadRequest, contact, locale, note, popupSource, productInterest, sourcePath)
 
 // The answer to the page: displayContact holds text exactly when ok is true,
 // error exactly when ok is false.
@@ -57,17 +59,13 @@ struct LeadReply {
 
   bool operator==(const LeadReply&) const = default;
 };
-
-// The three functions below are pure: safe on any thread.
+// All three keys; an absent one is null.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeadReply, ok, displayContact, error)
 
 // The request for a form, or nullopt when the phone text does not hold 9 to 12
 // ASCII digits (the reply is then PHONE_CHECK_MESSAGE and nothing is sent).
+// Pure: safe on any thread.
 std::optional<LeadRequest> build_lead_request(const LeadForm& form);
-
-nlohmann::json lead_request_to_json(const LeadRequest& request);
-
-// All three keys; an absent one is null.
-nlohmann::json lead_reply_to_json(const LeadReply& reply);
 
 // Where a request goes and whom it trusts. The program always sends with the
 // defaults; tests point it at a local server with roots of their own.

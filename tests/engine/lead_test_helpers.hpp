@@ -14,9 +14,7 @@
 
 namespace bq::engine {
 // Replies show as their JSON in failure messages.
-inline void PrintTo(const LeadReply& reply, std::ostream* out) {
-  *out << support::write_json(lead_reply_to_json(reply));
-}
+inline void PrintTo(const LeadReply& reply, std::ostream* out) { *out << support::write_json(nlohmann::json(reply)); }
 }  // namespace bq::engine
 
 namespace bq::test {
@@ -59,7 +57,7 @@ inline const std::string SAMPLE_BODY =
 
 inline std::string body_of(const LeadForm& form) {
   const auto request = engine::build_lead_request(form);
-  return request ? support::write_json(engine::lead_request_to_json(*request)) : "refused";
+  return request ? support::write_json(nlohmann::json(*request)) : "refused";
 }
 
 inline const Credentials& authority() {
