@@ -23,7 +23,6 @@ constexpr std::string_view POPUP_SOURCE = "brindlequay_win11_check_exe";
 static_assert(CHECK_PAGE_URL.starts_with(WEB_ORIGIN));
 constexpr std::string_view SOURCE_PATH = CHECK_PAGE_URL.substr(WEB_ORIGIN.size());
 
-constexpr long CONNECT_DEADLINE_MS = 30'000;
 // Redirects followed before a further one ends the exchange.
 constexpr int MAX_FOLLOWED_REDIRECTS = 4;
 
@@ -126,15 +125,13 @@ support::Result<platform::HttpsResponse> exchange(const LeadTransport& transport
       .headers = {"Content-Type: application/json", "Accept: application/json", origin, referer},
       .body = body,
       .trusted_roots = transport.trusted_roots,
-      .connect_deadline_ms = CONNECT_DEADLINE_MS,
-      .stall_seconds = transport.stall_seconds,
-      .max_body_bytes = MAX_ANSWER_BODY_BYTES,
+      .limits = transport.limits,
   };
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(transport.deadline_ms);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(transport.limits.deadline_ms);
   for (int followed = 0;; ++followed) {
     // Each hop gets what is left of the one deadline; none left fails it.
-    request.deadline_ms =
+    request.limits.deadline_ms =
         static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
     support::Result<platform::HttpsResponse> exchanged = platform::https_exchange(request);
     const auto* answer = std::get_if<platform::HttpsResponse>(&exchanged);

@@ -74,7 +74,7 @@ inline LeadReply send(const std::string& url, const LeadForm& form = sample_form
   engine::LeadTransport transport;
   transport.endpoint = url;
   transport.trusted_roots = roots;
-  transport.stall_seconds = stall_seconds;
+  transport.limits.stall_seconds = stall_seconds;
   return engine::submit_consultation_lead(form, transport);
 }
 
@@ -84,7 +84,7 @@ inline LeadReply send_within(const std::string& url, long deadline_ms) {
   engine::LeadTransport transport;
   transport.endpoint = url;
   transport.trusted_roots = authority().pem;
-  transport.deadline_ms = deadline_ms;
+  transport.limits.deadline_ms = deadline_ms;
   return engine::submit_consultation_lead(sample_form(), transport);
 }
 
