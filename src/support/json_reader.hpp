@@ -5,7 +5,7 @@
 //
 // Faults are thrown as JsonError. Syntax faults carry the reader's own
 // descriptions; typed readers raise theirs with expect_kind(), fail_type(),
-// read_unsigned() and fail().
+// read_unsigned(), read_object() and fail().
 
 #include <cstddef>
 #include <cstdint>
