@@ -187,8 +187,8 @@ std::optional<std::uint32_t> ryzen_model_number(std::string_view name) {
   return std::nullopt;
 }
 
-CpuAssessment classify_cpu(std::string_view cpuName) {
-  const std::string name = support::to_lower_ascii(support::trim_white_space(cpuName));
+CpuAssessment classify_cpu(std::string_view cpu_name) {
+  const std::string name = support::to_lower_ascii(support::trim_white_space(cpu_name));
   if (name.empty()) return {CpuOutcome::warn, "Không đọc được tên mã CPU từ hệ thống."};
 
   if (contains_any(name, {"core(tm) ultra", "core ultra"})) {

@@ -15,8 +15,8 @@ struct CpuAssessment {
   std::string text;  // one Vietnamese sentence ending with a full stop
 };
 
-// `cpuName` exactly as probed (not yet trimmed). Never fails.
-CpuAssessment classify_cpu(std::string_view cpuName);
+// `cpu_name` exactly as probed (not yet trimmed). Never fails.
+CpuAssessment classify_cpu(std::string_view cpu_name);
 
 // The number after the first occurrence of `token` in the normalised name,
 // past any blanks, hyphens and underscores; none when no digits follow or the

@@ -23,7 +23,6 @@ constexpr std::string_view POPUP_SOURCE = "brindlequay_win11_check_exe";
 static_assert(CHECK_PAGE_URL.starts_with(WEB_ORIGIN));
 constexpr std::string_view SOURCE_PATH = CHECK_PAGE_URL.substr(WEB_ORIGIN.size());
 
-constexpr long CONNECT_DEADLINE_MS = 30'000;
 // Redirects followed before a further one ends the exchange.
 constexpr int MAX_FOLLOWED_REDIRECTS = 4;
 
@@ -126,15 +125,13 @@ support::Result<platform::HttpsResponse> exchange(const LeadTransport& transport
       .headers = {"Content-Type: application/json", "Accept: application/json", origin, referer},
       .body = body,
       .trusted_roots = transport.trusted_roots,
-      .connect_deadline_ms = CONNECT_DEADLINE_MS,
-      .stall_seconds = transport.stall_seconds,
-      .max_body_bytes = MAX_ANSWER_BODY_BYTES,
+      .limits = transport.limits,
   };
   using Clock = std::chrono::steady_clock;
-  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(transport.deadline_ms);
+  const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(transport.limits.deadline_ms);
   for (int followed = 0;; ++followed) {
     // Each hop gets what is left of the one deadline; none left fails it.
-    request.deadline_ms =
+    request.limits.deadline_ms =
         static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
     support::Result<platform::HttpsResponse> exchanged = platform::https_exchange(request);
     const auto* answer = std::get_if<platform::HttpsResponse>(&exchanged);
@@ -185,29 +182,12 @@ std::optional<LeadRequest> build_lead_request(const LeadForm& form) {
                      std::string(SOURCE_PATH)};
 }
 
-nlohmann::json lead_request_to_json(const LeadRequest& request) {
-  return nlohmann::json{{"contact", request.contact},
-                        {"locale", request.locale},
-                        {"note", request.note},
-                        {"popupSource", request.popupSource},
-                        {"productInterest", request.productInterest},
-                        {"sourcePath", request.sourcePath}};
-}
-
-nlohmann::json lead_reply_to_json(const LeadReply& reply) {
-  const auto optional_text = [](const std::optional<std::string>& text) {
-    return text ? nlohmann::json(*text) : nlohmann::json(nullptr);
-  };
-  return nlohmann::json{
-      {"displayContact", optional_text(reply.displayContact)}, {"error", optional_text(reply.error)}, {"ok", reply.ok}};
-}
-
 LeadReply submit_consultation_lead(const LeadForm& form) { return submit_consultation_lead(form, LeadTransport{}); }
 
 LeadReply submit_consultation_lead(const LeadForm& form, const LeadTransport& transport) {
   const std::optional<LeadRequest> request = build_lead_request(form);
   if (!request) return failure(std::string(PHONE_CHECK_MESSAGE));
-  const std::string body = support::write_json(lead_request_to_json(*request));
+  const std::string body = support::write_json(nlohmann::json(*request));
   const support::Result<platform::HttpsResponse> answer = exchange(transport, body);
   // Whatever the transport's reason, the page shows one text for it.
   if (std::holds_alternative<std::string>(answer)) return failure(network_message());

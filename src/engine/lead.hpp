@@ -10,17 +10,14 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/vendor.hpp"
+#include "platform/https.hpp"
+#include "support/json_optional.hpp"
 
 namespace bq::engine {
 
 inline constexpr std::string_view DEFAULT_PRODUCT_INTEREST = "Tư vấn nâng cấp & bản quyền Windows 11 Pro";
 // The most bytes of note that are sent.
 inline constexpr std::size_t MAX_NOTE_BYTES = 480;
-// The most bytes of answer body read (after gzip decoding); a longer body is
-// not one JSON value. The back end answers with about a hundred bytes, and an
-// error page of a proxy on the way with tens of KB: a megabyte reads any of
-// them whole, and a sender that never ends costs no more than that.
-inline constexpr std::size_t MAX_ANSWER_BODY_BYTES = std::size_t{1} << 20;
 inline constexpr std::string_view PHONE_CHECK_MESSAGE = "Vui lòng nhập đúng số điện thoại Zalo hợp lệ (10 số).";
 
 // The public root authorities the program trusts (PEM), compiled in.
@@ -47,6 +44,7 @@ struct LeadRequest {
 
   bool operator==(const LeadRequest&) const = default;
 };
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeadRequest, contact, locale, note, popupSource, productInterest, sourcePath)
 
 // The answer to the page: displayContact holds text exactly when ok is true,
 // error exactly when ok is false.
@@ -57,31 +55,23 @@ struct LeadReply {
 
   bool operator==(const LeadReply&) const = default;
 };
-
-// The three functions below are pure: safe on any thread.
+// All three keys; an absent one is null.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeadReply, ok, displayContact, error)
 
 // The request for a form, or nullopt when the phone text does not hold 9 to 12
 // ASCII digits (the reply is then PHONE_CHECK_MESSAGE and nothing is sent).
+// Pure: safe on any thread.
 std::optional<LeadRequest> build_lead_request(const LeadForm& form);
-
-nlohmann::json lead_request_to_json(const LeadRequest& request);
-
-// All three keys; an absent one is null.
-nlohmann::json lead_reply_to_json(const LeadReply& reply);
 
 // Where a request goes and whom it trusts. The program always sends with the
 // defaults; tests point it at a local server with roots of their own.
 struct LeadTransport {
   std::string_view endpoint = CONSULTATION_ENDPOINT;
   std::string_view trusted_roots = PUBLIC_ROOT_CERTIFICATES;  // PEM
-  // Once connected, the exchange fails when less than a byte a second has
-  // moved for this long (averaged over the last few seconds).
-  long stall_seconds = 60;
-  // The whole exchange, redirects included, ends after this long: one small
-  // POST needs seconds, and the user waits on a disabled button meanwhile.
-  // Running out before a final status is a transport failure, after it the
-  // body is not one JSON value.
-  long deadline_ms = 120'000;
+  // Its deadline is the whole exchange's, redirects included: running out
+  // before a final status is a transport failure, after it the body is not
+  // one JSON value. A body longer than its bound is not one JSON value either.
+  platform::HttpsLimits limits;
 };
 
 // Checks the form, sends it, and maps every outcome to a reply; never throws.

@@ -49,9 +49,9 @@ constexpr ProductList WINDOWS_10_LIST = {{
 
 }  // namespace
 
-std::vector<ProductCard> recommended_products(std::string_view verdictCode) {
+std::vector<ProductCard> recommended_products(std::string_view verdict_code) {
   // Exact bytes only: a code in another case or with blanks is not "NOT_READY".
-  const ProductList& list = verdictCode == "NOT_READY" ? WINDOWS_10_LIST : WINDOWS_11_LIST;
+  const ProductList& list = verdict_code == "NOT_READY" ? WINDOWS_10_LIST : WINDOWS_11_LIST;
   std::vector<ProductCard> cards;
   cards.reserve(list.size());
   for (const CatalogueRow& row : list) {
@@ -61,11 +61,6 @@ std::vector<ProductCard> recommended_products(std::string_view verdictCode) {
                      std::string(row.price), std::string(row.reason), std::move(url)});
   }
   return cards;
-}
-
-nlohmann::json product_card_to_json(const ProductCard& card) {
-  return nlohmann::json{{"slug", card.slug},   {"group", card.group},   {"badge", card.badge}, {"name", card.name},
-                        {"price", card.price}, {"reason", card.reason}, {"url", card.url}};
 }
 
 }  // namespace bq::engine

@@ -20,10 +20,9 @@ struct ProductCard {
 
   bool operator==(const ProductCard&) const = default;
 };
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(ProductCard, slug, group, badge, name, price, reason, url)
 
 // The Windows 10 list for exactly "NOT_READY", the Windows 11 list otherwise.
-std::vector<ProductCard> recommended_products(std::string_view verdictCode);
-
-nlohmann::json product_card_to_json(const ProductCard& card);
+std::vector<ProductCard> recommended_products(std::string_view verdict_code);
 
 }  // namespace bq::engine

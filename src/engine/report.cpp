@@ -63,14 +63,14 @@ constexpr Verdict READY_VERDICT = {
 
 // One or more ASCII digits, optionally after a single "+", with a value that
 // fits in 32 bits.
-bool build_at_least(std::string_view osBuild, std::uint32_t minimum) {
-  if (osBuild.starts_with('+')) osBuild.remove_prefix(1);
-  if (osBuild.empty()) return false;
-  for (const char c : osBuild) {
+bool build_at_least(std::string_view os_build, std::uint32_t minimum) {
+  if (os_build.starts_with('+')) os_build.remove_prefix(1);
+  if (os_build.empty()) return false;
+  for (const char c : os_build) {
     if (!support::is_ascii_digit(c)) return false;
   }
   std::uint32_t value = 0;
-  const auto result = std::from_chars(osBuild.data(), osBuild.data() + osBuild.size(), value);
+  const auto result = std::from_chars(os_build.data(), os_build.data() + os_build.size(), value);
   return result.ec == std::errc{} && value >= minimum;
 }
 
@@ -86,7 +86,7 @@ std::string device_name(const RawHardwareSnapshot& snapshot) {
   return "Máy tính Windows";
 }
 
-std::uint64_t count_status(const std::vector<CheckRow>& rows, std::string_view status) {
+std::uint64_t count_status(const std::vector<CheckRow>& rows, CheckStatus status) {
   std::uint64_t n = 0;
   for (const CheckRow& row : rows) n += row.status == status ? 1 : 0;
   return n;
@@ -98,9 +98,9 @@ HardwareReport evaluate_snapshot(const RawHardwareSnapshot& snapshot) {
   HardwareReport report;
   const CpuAssessment cpu = classify_cpu(snapshot.cpuName);
   report.checks = build_check_rows(snapshot, cpu, report.nextSteps);
-  report.passCount = count_status(report.checks, "pass");
-  report.warnCount = count_status(report.checks, "warn");
-  report.failCount = count_status(report.checks, "fail");
+  report.passCount = count_status(report.checks, CheckStatus::pass);
+  report.warnCount = count_status(report.checks, CheckStatus::warn);
+  report.failCount = count_status(report.checks, CheckStatus::fail);
   report.alreadyOnWin11 = already_on_win11(snapshot);
 
   const Verdict& verdict = report.failCount > 0    ? NOT_READY_VERDICT
@@ -122,37 +122,6 @@ HardwareReport evaluate_snapshot(const RawHardwareSnapshot& snapshot) {
   report.shareUrl = build_share_url(report, snapshot);
   report.recommendedProducts = recommended_products(report.verdictCode);
   return report;
-}
-
-nlohmann::json report_to_json(const HardwareReport& report) {
-  nlohmann::json checks = nlohmann::json::array();
-  for (const CheckRow& row : report.checks) checks.push_back(check_row_to_json(row));
-  nlohmann::json products = nlohmann::json::array();
-  for (const ProductCard& card : report.recommendedProducts) products.push_back(product_card_to_json(card));
-  nlohmann::json steps = nlohmann::json::array();
-  for (const std::string& step : report.nextSteps) steps.push_back(step);
-
-  nlohmann::json out = nlohmann::json::object();
-  out["isWindows"] = report.isWindows;
-  out["isAdmin"] = report.isAdmin;
-  out["deviceName"] = report.deviceName;
-  out["currentOs"] = report.currentOs;
-  out["osBuild"] = report.osBuild;
-  out["alreadyOnWin11"] = report.alreadyOnWin11;
-  out["verdictTone"] = report.verdictTone;
-  out["verdictCode"] = report.verdictCode;
-  out["verdictBadge"] = report.verdictBadge;
-  out["verdictHeadline"] = report.verdictHeadline;
-  out["verdictAdvice"] = report.verdictAdvice;
-  out["passCount"] = report.passCount;
-  out["warnCount"] = report.warnCount;
-  out["failCount"] = report.failCount;
-  out["checks"] = std::move(checks);
-  out["nextSteps"] = std::move(steps);
-  out["recommendedProducts"] = std::move(products);
-  out["shareUrl"] = report.shareUrl;
-  out["rawError"] = report.rawError ? nlohmann::json(*report.rawError) : nlohmann::json(nullptr);
-  return out;
 }
 
 }  // namespace bq::engine

@@ -11,6 +11,7 @@
 #include "engine/checks.hpp"
 #include "engine/products.hpp"
 #include "engine/snapshot.hpp"
+#include "support/json_optional.hpp"
 
 namespace bq::engine {
 
@@ -37,11 +38,12 @@ struct HardwareReport {
 
   bool operator==(const HardwareReport&) const = default;
 };
+// All nineteen keys, rawError as null when absent.
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(HardwareReport, isWindows, isAdmin, deviceName, currentOs, osBuild, alreadyOnWin11,
+                                   verdictTone, verdictCode, verdictBadge, verdictHeadline, verdictAdvice, passCount,
+                                   warnCount, failCount, checks, nextSteps, recommendedProducts, shareUrl, rawError)
 
 // Pure; never fails.
 HardwareReport evaluate_snapshot(const RawHardwareSnapshot& snapshot);
-
-// All nineteen keys, rawError as null when absent.
-nlohmann::json report_to_json(const HardwareReport& report);
 
 }  // namespace bq::engine

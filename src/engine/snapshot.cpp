@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 #include <limits>
-#include <optional>
 
 #include "support/json_reader.hpp"
 
@@ -38,7 +37,7 @@ constexpr Field f64_field(std::string_view key, double RawHardwareSnapshot::*m) 
 }
 
 // The 27 fields in record order; the first missing one is reported.
-const std::array<Field, 27> FIELDS = {
+constexpr std::array<Field, 27> FIELDS = {
     boolean_field("isAdmin", &RawHardwareSnapshot::isAdmin),
     text_field("manufacturer", &RawHardwareSnapshot::manufacturer),
     text_field("model", &RawHardwareSnapshot::model),
@@ -68,6 +67,13 @@ const std::array<Field, 27> FIELDS = {
     u32_field("screenHeight", &RawHardwareSnapshot::screenHeight),
 };
 
+// The fields as the strict object reader takes them: each required, in the same order.
+constexpr auto MEMBERS = [] {
+  std::array<support::JsonMember, FIELDS.size()> members{};
+  for (std::size_t i = 0; i < FIELDS.size(); ++i) members[i].key = FIELDS[i].key;
+  return members;
+}();
+
 void read_field(JsonReader& reader, const Field& field, RawHardwareSnapshot& out) {
   switch (field.type) {
     case FieldType::boolean:
@@ -93,44 +99,16 @@ void read_field(JsonReader& reader, const Field& field, RawHardwareSnapshot& out
 
 support::Result<RawHardwareSnapshot> read_snapshot(std::string_view text) {
   RawHardwareSnapshot snapshot;
-  std::array<bool, FIELDS.size()> seen{};
   JsonReader reader(text);
   try {
-    reader.expect_kind(JsonKind::object, "struct RawHardwareSnapshot");
-    reader.begin_object();
-    while (const std::optional<std::string> key = reader.next_key()) {
-      std::size_t index = 0;
-      while (index < FIELDS.size() && FIELDS[index].key != *key) ++index;
-      if (index == FIELDS.size()) {
-        reader.skip_value();
-        continue;
-      }
-      if (seen[index]) reader.fail("duplicate field `" + *key + "`");
-      seen[index] = true;
-      read_field(reader, FIELDS[index], snapshot);
-    }
-    for (std::size_t i = 0; i < FIELDS.size(); ++i) {
-      if (!seen[i]) reader.fail("missing field `" + std::string(FIELDS[i].key) + "`");
-    }
+    // Any other key is read over, whatever its value, as long as it is well-formed.
+    reader.read_object("struct RawHardwareSnapshot", MEMBERS, support::UnknownKeys::skip,
+                       [&](std::size_t index) { read_field(reader, FIELDS[index], snapshot); });
     reader.expect_end();
   } catch (const support::JsonError& error) {
     return std::string(error.what());
   }
   return snapshot;
-}
-
-nlohmann::json snapshot_to_json(const RawHardwareSnapshot& snapshot) {
-  nlohmann::json out = nlohmann::json::object();
-  for (const Field& field : FIELDS) {
-    const std::string key(field.key);
-    switch (field.type) {
-      case FieldType::boolean: out[key] = snapshot.*field.boolean; break;
-      case FieldType::text: out[key] = snapshot.*field.text; break;
-      case FieldType::u32: out[key] = snapshot.*field.u32; break;
-      case FieldType::f64: out[key] = snapshot.*field.f64; break;
-    }
-  }
-  return out;
 }
 
 }  // namespace bq::engine

@@ -5,8 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "support/result.hpp"
 
 namespace bq::engine {
@@ -48,8 +46,5 @@ struct RawHardwareSnapshot {
 // fault the result is the description with " at line L column C" (counted from
 // the start of `text`), e.g. "missing field `tpmReady` at line 1 column 812".
 support::Result<RawHardwareSnapshot> read_snapshot(std::string_view text);
-
-// The record as a JSON object with its 27 keys.
-nlohmann::json snapshot_to_json(const RawHardwareSnapshot& snapshot);
 
 }  // namespace bq::engine

@@ -1,5 +1,6 @@
 #pragma once
-// How start-up fails. Each of these ends the process through fatal_error.
+// How start-up fails. Each fail_* function ends the process through
+// fatal_error; web_view_failure_message only words the error box.
 
 #include <string>
 #include <string_view>

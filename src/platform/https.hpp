@@ -14,6 +14,26 @@ namespace bq::platform {
 
 enum class HttpMethod { get, post };
 
+// How long an exchange may take and how much of its answer is read. The
+// defaults are the consultation request's, the one exchange the program makes
+// (engine/lead.hpp); both HttpsRequest and the consultation's transport take
+// them from here.
+struct HttpsLimits {
+  long connect_deadline_ms = 30'000;
+  // Once connected, the exchange fails when less than a byte a second has
+  // moved for this long (averaged over the last few seconds).
+  long stall_seconds = 60;
+  // The whole exchange ends after this long however steadily bytes arrive:
+  // one small POST needs seconds, and the user waits on a disabled button
+  // meanwhile. Not positive means it has already run out.
+  long deadline_ms = 120'000;
+  // The most bytes of answer body read (after gzip decoding). The back end
+  // answers with about a hundred bytes, and an error page of a proxy on the
+  // way with tens of KB: a megabyte reads any of them whole, and a sender that
+  // never ends costs no more than that.
+  std::size_t max_body_bytes = std::size_t{1} << 20;
+};
+
 // The client is fixed: HTTP/1.1, TLS 1.2 or 1.3, gzip accepted and decoded,
 // no proxy (proxy variables of the environment are ignored), "http" and
 // "https" URLs only, and no redirect followed: a redirect is an answer like
@@ -26,15 +46,7 @@ struct HttpsRequest {
   // PEM roots, the only authorities trusted for https; the system's own
   // bundle and certificate folders are not read. Must outlive the call.
   std::string_view trusted_roots;
-  long connect_deadline_ms = 30'000;
-  // Once connected, the exchange fails when less than a byte a second has
-  // moved for this long (averaged over the last few seconds).
-  long stall_seconds = 60;
-  // The whole exchange, connecting included, ends after this long however
-  // steadily bytes arrive; not positive means it has already run out.
-  long deadline_ms = 120'000;
-  // The most bytes of answer body (after gzip decoding) that are read.
-  std::size_t max_body_bytes = std::size_t{1} << 20;
+  HttpsLimits limits;  // its deadline counts from the start of this exchange, connecting included
 };
 
 // The final (non-1xx) answer.
@@ -43,7 +55,7 @@ struct HttpsResponse {
   std::optional<std::string> location;  // its Location header as sent, when it has one
   std::string body;                     // decoded; what arrived of it when not complete
   // Read to its end without a fault. A body cut short, broken, longer than
-  // max_body_bytes, or still arriving when the deadline or the stall rule
+  // limits.max_body_bytes, or still arriving when the deadline or the stall rule
   // ended the exchange, is not complete.
   bool body_complete = false;
 };
@@ -53,7 +65,7 @@ struct HttpsResponse {
 // connection, the connect deadline, TLS or certificate, an answer broken
 // before its status, the deadline or the stall rule before the final status's
 // header block has ended, a URL the client does not take). Blocks the calling
-// thread for the whole exchange, at most `deadline_ms`.
+// thread for the whole exchange, at most `limits.deadline_ms`.
 // Safe to call from several threads at once: each call has its own connection.
 support::Result<HttpsResponse> https_exchange(const HttpsRequest& request);
 

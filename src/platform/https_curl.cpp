@@ -121,12 +121,12 @@ CURLcode configure(CURL* curl, const HttpsRequest& request, curl_blob& roots, cu
   set(CURLOPT_SSL_VERIFYHOST, 2L);
   // An empty proxy makes curl ignore every proxy variable of the environment.
   set(CURLOPT_PROXY, "");
-  set(CURLOPT_CONNECTTIMEOUT_MS, request.connect_deadline_ms);
+  set(CURLOPT_CONNECTTIMEOUT_MS, request.limits.connect_deadline_ms);
   // A server that goes silent would otherwise hold the caller for ever, and
   // one that trickles a few bytes a second stays above the stall rule.
   set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-  set(CURLOPT_LOW_SPEED_TIME, request.stall_seconds);
-  set(CURLOPT_TIMEOUT_MS, request.deadline_ms);
+  set(CURLOPT_LOW_SPEED_TIME, request.limits.stall_seconds);
+  set(CURLOPT_TIMEOUT_MS, request.limits.deadline_ms);
   set(CURLOPT_ACCEPT_ENCODING, "gzip");
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_HEADERFUNCTION, on_header);
@@ -147,7 +147,7 @@ std::string failure_text(CURLcode code, const char* error_text) {
 
 support::Result<HttpsResponse> https_exchange(const HttpsRequest& request) {
   // curl reads a time-out of 0 as none at all.
-  if (request.deadline_ms <= 0) return std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  if (request.limits.deadline_ms <= 0) return std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
   if (const CURLcode ready = curl_ready(); ready != CURLE_OK) return std::string(curl_easy_strerror(ready));
   char error_text[CURL_ERROR_SIZE] = "";  // outlives the handle that writes into it
   const CurlEasy handle(curl_easy_init());
@@ -159,7 +159,7 @@ support::Result<HttpsResponse> https_exchange(const HttpsRequest& request) {
   if (request.method == HttpMethod::post) lines.emplace_back("Expect:");
   const CurlSlist headers = header_list(lines);
   if (!lines.empty() && !headers) return std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
-  Transfer transfer{curl, request.max_body_bytes, false, {}};
+  Transfer transfer{curl, request.limits.max_body_bytes, false, {}};
   curl_blob roots{};
   if (const CURLcode refused = configure(curl, request, roots, headers.get(), transfer, error_text);
       refused != CURLE_OK) {

@@ -2,9 +2,10 @@
 
 #include <pthread.h>
 
-#include <cstring>
 #include <memory>
 #include <utility>
+
+#include "platform/os_error.hpp"
 
 namespace bq::platform {
 namespace {
@@ -20,13 +21,14 @@ void* run_body(void* arg) {
 support::Result<support::Done> start_detached_thread(std::size_t stack_bytes, std::function<void()> body) {
   auto owned = std::make_unique<std::function<void()>>(std::move(body));
   pthread_attr_t attributes;
-  if (const int rc = pthread_attr_init(&attributes); rc != 0) return std::string(std::strerror(rc));
-  pthread_attr_setstacksize(&attributes, stack_bytes);
-  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  if (const int rc = pthread_attr_init(&attributes); rc != 0) return os_error_message(static_cast<unsigned long>(rc));
+  // A size the system refuses must not quietly become its default size.
+  int rc = pthread_attr_setstacksize(&attributes, stack_bytes);
+  if (rc == 0) rc = pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
   pthread_t thread;
-  const int rc = pthread_create(&thread, &attributes, run_body, owned.get());
+  if (rc == 0) rc = pthread_create(&thread, &attributes, run_body, owned.get());
   pthread_attr_destroy(&attributes);
-  if (rc != 0) return std::string(std::strerror(rc));
+  if (rc != 0) return os_error_message(static_cast<unsigned long>(rc));
   owned.release();  // the thread owns it now
   return support::Done{};
 }

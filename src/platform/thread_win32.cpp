@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "platform/handle_win32.hpp"
-#include "platform/wide_text_win32.hpp"
+#include "platform/os_error.hpp"
 
 namespace bq::platform {
 namespace {
@@ -25,7 +25,7 @@ support::Result<support::Done> start_detached_thread(std::size_t stack_bytes, st
   // The handle is not kept: nothing waits for the thread.
   const Handle thread(
       ::CreateThread(nullptr, stack_bytes, run_body, owned.get(), STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-  if (!thread) return system_message(::GetLastError());
+  if (!thread) return os_error_message(::GetLastError());
   owned.release();  // the thread owns it now
   return support::Done{};
 }

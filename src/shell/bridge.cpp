@@ -1,5 +1,6 @@
 #include "shell/bridge.hpp"
 
+#include <array>
 #include <charconv>
 #include <limits>
 
@@ -43,27 +44,15 @@ std::string read_action(JsonReader& reader) {
 }
 
 IpcMessage read_object_form(JsonReader& reader) {
+  static constexpr std::array<support::JsonMember, 3> MEMBERS = {{{"id"}, {"action"}, {"payload", false}}};
   IpcMessage message;
-  bool has_id = false, has_action = false, has_payload = false;
-  reader.begin_object();
-  while (const auto key = reader.next_key()) {
-    bool* seen = *key == "id" ? &has_id : *key == "action" ? &has_action : *key == "payload" ? &has_payload : nullptr;
-    if (seen == nullptr) {
-      reader.skip_value();
-      continue;
+  reader.read_object("struct IpcMessage", MEMBERS, support::UnknownKeys::skip, [&](std::size_t index) {
+    switch (index) {
+      case 0: message.id = read_id(reader); break;
+      case 1: message.action = read_action(reader); break;
+      default: message.payload = reader.read_value(MAX_PAYLOAD_DEPTH); break;
     }
-    if (*seen) reader.fail("duplicate field `" + *key + "`");
-    *seen = true;
-    if (seen == &has_id) {
-      message.id = read_id(reader);
-    } else if (seen == &has_action) {
-      message.action = read_action(reader);
-    } else {
-      message.payload = reader.read_value(MAX_PAYLOAD_DEPTH);
-    }
-  }
-  if (!has_id) reader.fail("missing field `id`");
-  if (!has_action) reader.fail("missing field `action`");
+  });
   return message;
 }
 
@@ -134,12 +123,12 @@ void handle_ipc_message(IpcJob job, const BridgeServices& services) {
   if (message->action == "scan_hardware") {
     auto probed = services.probe();
     if (auto* snapshot = std::get_if<engine::RawHardwareSnapshot>(&probed)) {
-      reply = engine::report_to_json(engine::evaluate_snapshot(*snapshot));
+      reply = nlohmann::json(engine::evaluate_snapshot(*snapshot));
     } else {
-      reply = engine::report_to_json(scan_failure_report(std::move(std::get<std::string>(probed))));
+      reply = nlohmann::json(scan_failure_report(std::move(std::get<std::string>(probed))));
     }
   } else if (message->action == "submit_lead") {
-    reply = engine::lead_reply_to_json(services.submit_lead(read_lead_form(message->payload)));
+    reply = nlohmann::json(services.submit_lead(read_lead_form(message->payload)));
   } else if (message->action == "open_url") {
     open_external_link(message->payload, services);
     reply = nlohmann::json{{"ok", true}};

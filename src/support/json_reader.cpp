@@ -408,8 +408,10 @@ void JsonReader::fail_type(std::string_view expected) {
   fail("invalid type: " + found + ", expected " + std::string(expected));
 }
 
-std::uint64_t JsonReader::read_unsigned(std::uint64_t max, std::string_view expected, NumberFaults faults) {
+std::uint64_t JsonReader::read_unsigned(std::uint64_t max, std::string_view expected, NumberFaults faults,
+                                        NumberFaultAt at) {
   expect_kind(JsonKind::number, expected);
+  const std::size_t start = pos_;
   const JsonNumber number = read_number();
   const std::string wanted = ", expected " + std::string(expected);
   if (!number.integer && faults == NumberFaults::by_kind) fail("invalid type: " + describe_number(number) + wanted);
@@ -420,9 +422,31 @@ std::uint64_t JsonReader::read_unsigned(std::uint64_t max, std::string_view expe
     std::string shown = faults == NumberFaults::by_kind ? "integer `" : "`";
     shown.append(number.text);
     shown += '`';
-    fail("invalid value: " + shown + wanted);
+    fail_at("invalid value: " + shown + wanted, at == NumberFaultAt::start ? start : pos_);
   }
   return value;
+}
+
+void JsonReader::read_object(std::string_view expected, std::span<const JsonMember> members, UnknownKeys unknown,
+                             const std::function<void(std::size_t)>& read_member) {
+  expect_kind(JsonKind::object, expected);
+  begin_object();
+  std::vector<bool> seen(members.size());
+  while (const std::optional<std::string> key = next_key()) {
+    std::size_t index = 0;
+    while (index < members.size() && members[index].key != *key) ++index;
+    if (index == members.size()) {
+      if (unknown == UnknownKeys::refuse) fail("unknown field `" + *key + "`");
+      skip_value();
+      continue;
+    }
+    if (seen[index]) fail("duplicate field `" + *key + "`");
+    seen[index] = true;
+    read_member(index);
+  }
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (members[i].required && !seen[i]) fail("missing field `" + std::string(members[i].key) + "`");
+  }
 }
 
 std::string describe_found(JsonReader& reader) {

@@ -5,12 +5,14 @@
 //
 // Faults are thrown as JsonError. Syntax faults carry the reader's own
 // descriptions; typed readers raise theirs with expect_kind(), fail_type(),
-// read_unsigned() and fail().
+// read_unsigned(), read_object() and fail().
 
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -53,6 +55,22 @@ enum class NumberFaults {
   // Any number out of range or not an integer is a value fault that quotes
   // it as written: "invalid value: `1.5`, expected u64".
   as_written,
+};
+
+// Where read_unsigned points a value fault: after the number, as the record's
+// and the request's readers do, or at its first character.
+enum class NumberFaultAt { end, start };
+
+// One member of a strict object (see JsonReader::read_object).
+struct JsonMember {
+  std::string_view key;
+  bool required = true;
+};
+
+// What a strict object does with a key it does not list.
+enum class UnknownKeys {
+  skip,    // its value is read over
+  refuse,  // "unknown field `KEY`", just after the key's ":"
 };
 
 class JsonReader {
@@ -101,7 +119,18 @@ class JsonReader {
   [[noreturn]] void fail_type(std::string_view expected);
   // Reads an integer from 0 to `max`; anything else fails, a number in the
   // words that `faults` picks.
-  std::uint64_t read_unsigned(std::uint64_t max, std::string_view expected, NumberFaults faults);
+  std::uint64_t read_unsigned(std::uint64_t max, std::string_view expected, NumberFaults faults,
+                              NumberFaultAt at = NumberFaultAt::end);
+
+  // Reads a strict object: unless a value of that kind starts next, fails as
+  // expect_kind() does with `expected`. For each listed key, calls
+  // `read_member` with its index in `members` and the reader at its value,
+  // which the call must read whole; a listed key seen again is "duplicate
+  // field `KEY`", just after its ":". Once the "}" is taken, the first
+  // required member missing, in the order of `members`, is "missing field
+  // `KEY`".
+  void read_object(std::string_view expected, std::span<const JsonMember> members, UnknownKeys unknown,
+                   const std::function<void(std::size_t)>& read_member);
 
   [[noreturn]] void fail(std::string description) const { fail_at(std::move(description), pos_); }
   [[noreturn]] void fail_at(std::string description, std::size_t offset) const;

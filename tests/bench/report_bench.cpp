@@ -21,7 +21,7 @@ bq::engine::RawHardwareSnapshot load(const char* name) {
 void evaluate_and_write(benchmark::State& state, const char* name) {
   const bq::engine::RawHardwareSnapshot snapshot = load(name);
   for (auto _ : state) {
-    std::string text = bq::support::write_json(bq::engine::report_to_json(bq::engine::evaluate_snapshot(snapshot)));
+    std::string text = bq::support::write_json(nlohmann::json(bq::engine::evaluate_snapshot(snapshot)));
     benchmark::DoNotOptimize(text);
   }
 }

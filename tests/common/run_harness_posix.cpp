@@ -10,6 +10,7 @@
 
 #include "common/test_files.hpp"
 #include "platform/fd_posix.hpp"
+#include "platform/temp_dir.hpp"
 
 extern char** environ;
 
@@ -20,8 +21,7 @@ namespace {
 class TempFile {
  public:
   TempFile() {
-    std::string name =
-        (std::getenv("TMPDIR") ? std::string(std::getenv("TMPDIR")) : std::string("/tmp")) + "/bq-harness-XXXXXX";
+    std::string name = platform::temp_dir_path("bq-harness-XXXXXX");
     fd_.reset(::mkstemp(name.data()));
     if (fd_.get() < 0) throw std::runtime_error("mkstemp failed");
     ::unlink(name.c_str());

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <ostream>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -11,10 +13,18 @@
 #include "common/test_files.hpp"
 #include "support/number_format.hpp"
 
+namespace bq::engine {
+
+// A failed comparison names a status as the page does.
+void PrintTo(CheckStatus status, std::ostream* out) { *out << nlohmann::json(status).dump(); }
+
+}  // namespace bq::engine
+
 namespace {
 
 using bq::engine::build_check_rows;
 using bq::engine::CheckRow;
+using bq::engine::CheckStatus;
 using bq::engine::classify_cpu;
 using bq::engine::CpuAssessment;
 using bq::engine::CpuOutcome;
@@ -33,7 +43,7 @@ const CpuAssessment CPU_WARN{CpuOutcome::warn, "Bộ xử lý cần xác minh."}
 
 struct Expected {
   std::string detected;
-  std::string status;
+  CheckStatus status;
   std::string statusLabel;
   std::string detail;
   std::string nextStep = {};  // empty: the row adds none
@@ -109,55 +119,58 @@ TEST(CheckRows, Cpu) {
   check_row(
       0,
       {
-          {"classified pass", [](RawHardwareSnapshot&) {}, {pass_detected, "pass", "Đạt chuẩn", CPU_PASS.text}},
+          {"classified pass",
+           [](RawHardwareSnapshot&) {},
+           {pass_detected, CheckStatus::pass, "Đạt chuẩn", CPU_PASS.text}},
           {"classified fail",
            [](RawHardwareSnapshot&) {},
-           {pass_detected, "fail", "Chưa hỗ trợ", CPU_FAIL.text},
+           {pass_detected, CheckStatus::fail, "Chưa hỗ trợ", CPU_FAIL.text},
            CPU_FAIL},
           {"classified warn",
            [](RawHardwareSnapshot&) {},
-           {pass_detected, "warn", "Cần xác minh", CPU_WARN.text},
+           {pass_detected, CheckStatus::warn, "Cần xác minh", CPU_WARN.text},
            CPU_WARN},
           {"999 MHz prints 1.00 and fails",
            basic(2, 999, 64),
-           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", "fail", "Không đạt",
+           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", CheckStatus::fail, "Không đạt",
             "Yêu cầu tối thiểu 2 nhân, 1 GHz, 64-bit. Máy hiện có 2 nhân, 1.00 GHz, 64-bit."}},
           {"1000 MHz passes the basic test",
            basic(2, 1000, 64),
-           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", "pass", "Đạt chuẩn",
+           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", CheckStatus::pass, "Đạt chuẩn",
             CPU_PASS.text}},
           {"one core fails though the model is supported",
            basic(1, 3000, 64),
-           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (1 nhân / 1 luồng · 3.00 GHz)", "fail", "Không đạt",
+           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (1 nhân / 1 luồng · 3.00 GHz)", CheckStatus::fail, "Không đạt",
             "Yêu cầu tối thiểu 2 nhân, 1 GHz, 64-bit. Máy hiện có 1 nhân, 3.00 GHz, 64-bit."}},
           {"63-bit address width",
            basic(2, 1000, 63),
-           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", "fail", "Không đạt",
+           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (2 nhân / 2 luồng · 1.00 GHz)", CheckStatus::fail, "Không đạt",
             "Yêu cầu tối thiểu 2 nhân, 1 GHz, 64-bit. Máy hiện có 2 nhân, 1.00 GHz, 63-bit."},
            CPU_WARN},
           {"unread processor with width 64",
            basic(0, 0, 64),
-           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (0 nhân / 0 luồng · 0.00 GHz)", "fail", "Không đạt",
+           {"Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (0 nhân / 0 luồng · 0.00 GHz)", CheckStatus::fail, "Không đạt",
             "Yêu cầu tối thiểu 2 nhân, 1 GHz, 64-bit. Máy hiện có 0 nhân, 0.00 GHz, 64-bit."}},
           {"3701 MHz prints 3.70",
            named("AMD Ryzen 5 5600X 6-Core Processor", 6, 12, 3701),
-           {"AMD Ryzen 5 5600X 6-Core Processor (6 nhân / 12 luồng · 3.70 GHz)", "pass", "Đạt chuẩn", CPU_PASS.text}},
+           {"AMD Ryzen 5 5600X 6-Core Processor (6 nhân / 12 luồng · 3.70 GHz)", CheckStatus::pass, "Đạt chuẩn",
+            CPU_PASS.text}},
           {"2.125 GHz is a tie and goes to even",
            named("X", 2, 4, 2125),
-           {"X (2 nhân / 4 luồng · 2.12 GHz)", "pass", "Đạt chuẩn", CPU_PASS.text}},
+           {"X (2 nhân / 4 luồng · 2.12 GHz)", CheckStatus::pass, "Đạt chuẩn", CPU_PASS.text}},
           {"2.375 GHz is a tie and goes to even",
            named("X", 2, 4, 2375),
-           {"X (2 nhân / 4 luồng · 2.38 GHz)", "pass", "Đạt chuẩn", CPU_PASS.text}},
+           {"X (2 nhân / 4 luồng · 2.38 GHz)", CheckStatus::pass, "Đạt chuẩn", CPU_PASS.text}},
           {"the largest clock",
            named("X", U32_MAX, U32_MAX, U32_MAX),
-           {"X (4294967295 nhân / 4294967295 luồng · 4294967.29 GHz)", "pass", "Đạt chuẩn", CPU_PASS.text}},
+           {"X (4294967295 nhân / 4294967295 luồng · 4294967.29 GHz)", CheckStatus::pass, "Đạt chuẩn", CPU_PASS.text}},
           {"an empty name with the classifier's warn",
            named("", 4, 8, 2112),
-           {"Không xác định", "warn", "Cần xác minh", empty_text},
+           {"Không xác định", CheckStatus::warn, "Cần xác minh", empty_text},
            classify_cpu("")},
           {"a blank name is not empty",
            named(" ", 4, 8, 2112),
-           {"  (4 nhân / 8 luồng · 2.11 GHz)", "warn", "Cần xác minh", empty_text},
+           {"  (4 nhân / 8 luồng · 2.11 GHz)", CheckStatus::warn, "Cần xác minh", empty_text},
            classify_cpu(" ")},
       });
 }
@@ -171,20 +184,20 @@ TEST(CheckRows, Tpm) {
       s.tpmSpecVersion = version;
     };
   };
-  const Expected on{"TPM 2.0 (Đang bật & Sẵn sàng)", "pass", "Đạt chuẩn",
+  const Expected on{"TPM 2.0 (Đang bật & Sẵn sàng)", CheckStatus::pass, "Đạt chuẩn",
                     "Chip bảo mật TPM 2.0 đã kích hoạt sẵn sàng cho Windows 11 Pro & BitLocker."};
-  const Expected off{"TPM 2.0 (Đang tắt)", "warn", "Cần bật trong BIOS",
+  const Expected off{"TPM 2.0 (Đang tắt)", CheckStatus::warn, "Cần bật trong BIOS",
                      "Máy đã có sẵn phần cứng TPM 2.0 nhưng đang tắt trong BIOS. Chỉ cần bật lên là đạt chuẩn.",
                      "Vào BIOS/UEFI bật Intel PTT (máy Intel) hoặc AMD fTPM (máy AMD) để kích hoạt TPM 2.0."};
-  const Expected old{"TPM 1.2", "fail", "Không đạt (TPM 1.2)",
+  const Expected old{"TPM 1.2", CheckStatus::fail, "Không đạt (TPM 1.2)",
                      "Windows 11 yêu cầu bắt buộc TPM 2.0. Máy hiện chỉ ghi nhận TPM 1.2."};
   const Expected firmware{
-      "Chưa phát hiện TPM (có thể đang tắt trong BIOS)", "warn", "Chưa bật trong BIOS",
+      "Chưa phát hiện TPM (có thể đang tắt trong BIOS)", CheckStatus::warn, "Chưa bật trong BIOS",
       "CPU đời mới của bạn tích hợp sẵn TPM 2.0 (Intel PTT / AMD fTPM) nhưng đang tắt trong BIOS. Bật lên trong 1 "
       "phút là đạt.",
       "CPU máy bạn có tích hợp sẵn fTPM/PTT — hãy vào BIOS bật 'Intel Platform Trust Technology (PTT)' hoặc 'AMD "
       "fTPM'."};
-  const Expected none{"Không có TPM 2.0", "fail", "Không tìm thấy",
+  const Expected none{"Không có TPM 2.0", CheckStatus::fail, "Không tìm thấy",
                       "Hệ thống không ghi nhận chip TPM 2.0 (hoặc đã bị vô hiệu hóa hoàn toàn trên mainboard đời cũ)."};
   Expected odd_version = on;
   odd_version.detected = "TPM 2.0garbage (Đang bật & Sẵn sàng)";
@@ -217,8 +230,8 @@ TEST(CheckRows, TpmAsksTheClassifierNotTheCpuRow) {
   snapshot.tpmPresent = false;
   std::vector<std::string> steps;
   const std::vector<CheckRow> rows = build_check_rows(snapshot, CPU_PASS, steps);
-  EXPECT_EQ(rows[0].status, "fail");
-  EXPECT_EQ(rows[1].status, "warn");
+  EXPECT_EQ(rows[0].status, CheckStatus::fail);
+  EXPECT_EQ(rows[1].status, CheckStatus::warn);
   EXPECT_EQ(rows[1].statusLabel, "Chưa bật trong BIOS");
 }
 
@@ -229,18 +242,18 @@ TEST(CheckRows, SecureBoot) {
       s.secureBoot = state;
     };
   };
-  const Expected on{"UEFI · Secure Boot đang bật", "pass", "Đạt chuẩn",
+  const Expected on{"UEFI · Secure Boot đang bật", CheckStatus::pass, "Đạt chuẩn",
                     "Hệ thống khởi động chuẩn UEFI với Secure Boot đã bật đúng yêu cầu Microsoft."};
-  const Expected off{"UEFI · Secure Boot đang tắt", "warn", "Cần bật Secure Boot",
+  const Expected off{"UEFI · Secure Boot đang tắt", CheckStatus::warn, "Cần bật Secure Boot",
                      "Máy đã hỗ trợ chuẩn UEFI, chỉ cần vào BIOS bật mục Secure Boot lên là đạt 100%.",
                      "Vào BIOS > tab Boot/Security > chuyển 'Secure Boot' sang Enabled."};
-  const Expected legacy{"Legacy BIOS · Không hỗ trợ Secure Boot", "warn", "Đang ở Legacy BIOS",
+  const Expected legacy{"Legacy BIOS · Không hỗ trợ Secure Boot", CheckStatus::warn, "Đang ở Legacy BIOS",
                         "Windows 11 yêu cầu chuẩn khởi động UEFI có Secure Boot. Đa số máy vẫn chuyển sang UEFI/GPT "
                         "được mà không mất dữ liệu.",
                         "Chuyển chuẩn ổ đĩa từ MBR sang GPT (bằng lệnh mbr2gpt) rồi đổi BIOS từ Legacy sang UEFI + bật "
                         "Secure Boot."};
   const auto unknown = [](std::string detected) {
-    return Expected{detected, "warn", "Cần kiểm tra BIOS",
+    return Expected{detected, CheckStatus::warn, "Cần kiểm tra BIOS",
                     "Chưa đọc được trạng thái Secure Boot. Hãy kiểm tra trong msinfo32 hoặc BIOS."};
   };
   check_row(2,
@@ -263,15 +276,15 @@ TEST(CheckRows, SecureBoot) {
 TEST(CheckRows, Ram) {
   const auto ram = [](double gb) { return [=](RawHardwareSnapshot& s) { s.ramGb = gb; }; };
   const auto good = [](std::string detected) {
-    return Expected{detected, "pass", "Đạt chuẩn (Tốt)",
+    return Expected{detected, CheckStatus::pass, "Đạt chuẩn (Tốt)",
                     "Dung lượng RAM từ 8 GB trở lên giúp Windows 11 Pro và Office chạy mượt mà."};
   };
   const auto minimum = [](std::string detected) {
-    return Expected{detected, "pass", "Đạt tối thiểu",
+    return Expected{detected, CheckStatus::pass, "Đạt tối thiểu",
                     "Đạt mức tối thiểu 4 GB của Microsoft (khuyên nâng cấp lên 8 GB để dùng văn phòng mượt hơn)."};
   };
   const auto low = [](std::string gb) {
-    return Expected{gb + " GB", "fail", "Không đạt",
+    return Expected{gb + " GB", CheckStatus::fail, "Không đạt",
                     "Máy hiện chỉ có " + gb + " GB RAM, thấp hơn mức bắt buộc 4 GB của Windows 11.",
                     "Nâng cấp RAM lên tối thiểu 4 GB (khuyên dùng 8 GB) trước khi cài Windows 11 Pro."};
   };
@@ -299,7 +312,7 @@ TEST(CheckRows, Storage) {
   };
   const auto pass = [](std::string detected, std::string total, std::string free, std::string style) {
     return Expected{
-        detected, "pass", "Đạt chuẩn",
+        detected, CheckStatus::pass, "Đạt chuẩn",
         "Ổ đĩa hệ thống đạt chuẩn dung lượng (" + total + " GB, trống " + free + " GB) và phân vùng " + style + "."};
   };
   check_row(
@@ -307,12 +320,12 @@ TEST(CheckRows, Storage) {
       {
           {"63.5 prints 64 while failing",
            disk(63.5, 10.0, "GPT"),
-           {"64 GB (Trống 10 GB) · GPT", "fail", "Không đạt",
+           {"64 GB (Trống 10 GB) · GPT", CheckStatus::fail, "Không đạt",
             "Ổ đĩa hệ thống chỉ có 63.5 GB, thấp hơn yêu cầu tối thiểu 64 GB.",
             "Nâng cấp ổ cứng SSD tối thiểu 128 GB (yêu cầu tối thiểu 64 GB) để cài Windows 11."}},
           {"a small MBR disk fails first",
            disk(50.0, 40.0, "MBR"),
-           {"50 GB (Trống 40 GB) · MBR", "fail", "Không đạt",
+           {"50 GB (Trống 40 GB) · MBR", CheckStatus::fail, "Không đạt",
             "Ổ đĩa hệ thống chỉ có 50.0 GB, thấp hơn yêu cầu tối thiểu 64 GB.",
             "Nâng cấp ổ cứng SSD tối thiểu 128 GB (yêu cầu tối thiểu 64 GB) để cài Windows 11."}},
           {"64.0 is enough", disk(64.0, 30.0, "GPT"), pass("64 GB (Trống 30 GB) · GPT", "64", "30", "GPT")},
@@ -320,31 +333,31 @@ TEST(CheckRows, Storage) {
            pass("64 GB (Trống 20 GB) · GPT", "64", "20", "GPT")},
           {"MBR with little free space gives only the MBR warning",
            disk(500.0, 5.0, "MBR"),
-           {"500 GB (Trống 5 GB) · MBR", "warn", "Cần chuyển GPT",
+           {"500 GB (Trống 5 GB) · MBR", CheckStatus::warn, "Cần chuyển GPT",
             "Dung lượng đạt chuẩn (500 GB, còn trống 5 GB), nhưng ổ đĩa đang ở chuẩn MBR — cần chuyển sang GPT để boot "
             "UEFI."}},
           {"mbr in lower case",
            disk(128.0, 100.0, "mbr"),
-           {"128 GB (Trống 100 GB) · mbr", "warn", "Cần chuyển GPT",
+           {"128 GB (Trống 100 GB) · mbr", CheckStatus::warn, "Cần chuyển GPT",
             "Dung lượng đạt chuẩn (128 GB, còn trống 100 GB), nhưng ổ đĩa đang ở chuẩn MBR — cần chuyển sang GPT để "
             "boot UEFI."}},
           {"19.5 free",
            disk(256.0, 19.5, "GPT"),
-           {"256 GB (Trống 20 GB) · GPT", "warn", "Ổ C: sắp đầy",
+           {"256 GB (Trống 20 GB) · GPT", CheckStatus::warn, "Ổ C: sắp đầy",
             "Tổng dung lượng đạt chuẩn (256 GB · GPT), nhưng ổ C: chỉ còn trống 19.5 GB — nên dọn trống tối thiểu 20 "
             "GB "
             "để nâng cấp.",
             "Giải phóng thêm dung lượng ổ C: (tối thiểu trống 20–25 GB) trước khi chạy bộ nâng cấp Windows 11."}},
           {"19.96 free prints 20.0 while warning",
            disk(256.0, 19.96, "gpt"),
-           {"256 GB (Trống 20 GB) · gpt", "warn", "Ổ C: sắp đầy",
+           {"256 GB (Trống 20 GB) · gpt", CheckStatus::warn, "Ổ C: sắp đầy",
             "Tổng dung lượng đạt chuẩn (256 GB · GPT), nhưng ổ C: chỉ còn trống 20.0 GB — nên dọn trống tối thiểu 20 "
             "GB "
             "để nâng cấp.",
             "Giải phóng thêm dung lượng ổ C: (tối thiểu trống 20–25 GB) trước khi chạy bộ nâng cấp Windows 11."}},
           {"a trailing blank is not MBR",
            disk(256.0, 10.0, "MBR "),
-           {"256 GB (Trống 10 GB) · MBR ", "warn", "Ổ C: sắp đầy",
+           {"256 GB (Trống 10 GB) · MBR ", CheckStatus::warn, "Ổ C: sắp đầy",
             "Tổng dung lượng đạt chuẩn (256 GB · MBR ), nhưng ổ C: chỉ còn trống 10.0 GB — nên dọn trống tối thiểu 20 "
             "GB để nâng cấp.",
             "Giải phóng thêm dung lượng ổ C: (tối thiểu trống 20–25 GB) trước khi chạy bộ nâng cấp Windows 11."}},
@@ -368,10 +381,10 @@ TEST(CheckRows, GpuDisplay) {
   };
   const std::string uhd = "Intel(R) UHD Graphics 620";
   const auto pass = [](std::string detected, std::string detail) {
-    return Expected{detected, "pass", "Đạt chuẩn", detail};
+    return Expected{detected, CheckStatus::pass, "Đạt chuẩn", detail};
   };
   const auto low = [](std::string detected, std::string size) {
-    return Expected{detected, "warn", "Độ phân giải thấp",
+    return Expected{detected, CheckStatus::warn, "Độ phân giải thấp",
                     "Màn hình đang đặt " + size + " (yêu cầu tối thiểu HD 1280x720)."};
   };
   check_row(
@@ -379,12 +392,12 @@ TEST(CheckRows, GpuDisplay) {
       {
           {"WDDM 1.x at full HD",
            gpu(uhd, "WDDM 1.x (Đời cũ)", 1920, 1080),
-           {uhd + " · 1920×1080", "fail", "Driver đời cũ",
+           {uhd + " · 1920×1080", CheckStatus::fail, "Driver đời cũ",
             "Card đồ họa Intel(R) UHD Graphics 620 đang chạy WDDM 1.x (Đời cũ), Windows 11 yêu cầu DirectX 12 / WDDM "
             "2.0 trở lên."}},
           {"WDDM 1.x at a low resolution",
            gpu(uhd, "WDDM 1.x", 800, 600),
-           {uhd + " · 800×600", "fail", "Driver đời cũ",
+           {uhd + " · 800×600", CheckStatus::fail, "Driver đời cũ",
             "Card đồ họa Intel(R) UHD Graphics 620 đang chạy WDDM 1.x, Windows 11 yêu cầu DirectX 12 / WDDM 2.0 trở "
             "lên."}},
           {"1.X is not 1.x", gpu(uhd, "WDDM 1.X", 1920, 1080),
@@ -424,11 +437,11 @@ TEST(CheckRows, OsArch) {
   };
   const std::string win = "Microsoft Windows 11 Pro";
   const auto pass = [](std::string caption, std::string arch) {
-    return Expected{caption + " (" + arch + ")", "pass", "Đạt chuẩn",
+    return Expected{caption + " (" + arch + ")", CheckStatus::pass, "Đạt chuẩn",
                     "Đang chạy " + caption + " (" + arch + ") — hỗ trợ nâng cấp trực tiếp lên Windows 11 Pro."};
   };
   const auto warn = [](std::string detected) {
-    return Expected{detected, "warn", "Đang ở 32-bit",
+    return Expected{detected, CheckStatus::warn, "Đang ở 32-bit",
                     "Hệ điều hành hiện tại là 32-bit. Nếu CPU hỗ trợ 64-bit, bạn cần cài mới Windows 11 Pro 64-bit từ "
                     "USB.",
                     "Windows 11 chỉ có bản 64-bit — cần sao lưu dữ liệu và cài mới Windows 11 Pro 64-bit thay vì nâng "
@@ -449,10 +462,17 @@ TEST(CheckRows, FiveNextStepsInRowOrder) {
   const CpuAssessment cpu = classify_cpu(snapshot.cpuName);
   std::vector<std::string> steps{"earlier step"};
   const std::vector<CheckRow> rows = build_check_rows(snapshot, cpu, steps);
-  nlohmann::json checks = nlohmann::json::array();
-  for (const CheckRow& row : rows) checks.push_back(bq::engine::check_row_to_json(row));
-  const nlohmann::json got{{"checks", checks}, {"nextSteps", steps}};
+  const nlohmann::json got{{"checks", rows}, {"nextSteps", steps}};
   EXPECT_EQ(got, nlohmann::json::parse(bq::test::read_data_file("check-rows-five-steps.json"))) << got.dump(2);
+}
+
+TEST(CheckRows, StatusesGoToThePageByTheirWireNames) {
+  const std::pair<CheckStatus, std::string> cases[] = {
+      {CheckStatus::pass, "pass"}, {CheckStatus::warn, "warn"}, {CheckStatus::fail, "fail"}};
+  for (const auto& [status, name] : cases) {
+    EXPECT_EQ(nlohmann::json(status), nlohmann::json(name));
+    EXPECT_EQ(nlohmann::json(name).get<CheckStatus>(), status);
+  }
 }
 
 TEST(CheckRows, TpmVersionIsTheTrimmedTextBeforeTheFirstComma) {
@@ -491,7 +511,6 @@ TEST(CheckRows, ExtremeSnapshotsGiveSevenRows) {
       ASSERT_EQ(rows.size(), ids.size());
       for (std::size_t i = 0; i < rows.size(); ++i) {
         EXPECT_EQ(rows[i].id, ids[i]);
-        EXPECT_TRUE(rows[i].status == "pass" || rows[i].status == "warn" || rows[i].status == "fail") << rows[i].status;
         EXPECT_FALSE(rows[i].statusLabel.empty());
         EXPECT_FALSE(rows[i].detail.empty());
       }
@@ -509,9 +528,9 @@ TEST(CheckRows, ExtremeSnapshotsGiveSevenRows) {
   const std::string e308 = bq::support::format_fixed(1e308, 0);
   ASSERT_EQ(e308.size(), 309u);
   EXPECT_EQ(huge[3].detected, e308 + ".0 GB");
-  EXPECT_EQ(huge[3].status, "pass");
+  EXPECT_EQ(huge[3].status, CheckStatus::pass);
   EXPECT_EQ(huge[4].detected, e308 + " GB (Trống " + e308 + " GB) · GPT");
-  EXPECT_EQ(huge[4].status, "pass");
+  EXPECT_EQ(huge[4].status, CheckStatus::pass);
   EXPECT_EQ(huge[0].detected,
             "Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz (4294967295 nhân / 4294967295 luồng · 4294967.29 GHz)");
 }

@@ -31,12 +31,11 @@ using bq::test::server_credentials;
 using bq::test::success;
 
 TEST(LeadReplyJson, AlwaysCarriesTheThreeKeysWithNullForTheAbsentOne) {
-  EXPECT_EQ(bq::support::write_json(bq::engine::lead_reply_to_json(success(PHONE))),
+  EXPECT_EQ(bq::support::write_json(nlohmann::json(success(PHONE))),
             R"({"displayContact":"0987 654 321","error":null,"ok":true})");
-  EXPECT_EQ(bq::support::write_json(bq::engine::lead_reply_to_json(failure("Lỗi \"x\""))),
+  EXPECT_EQ(bq::support::write_json(nlohmann::json(failure("Lỗi \"x\""))),
             R"({"displayContact":null,"error":"Lỗi \"x\"","ok":false})");
-  EXPECT_EQ(bq::support::write_json(bq::engine::lead_reply_to_json(failure(""))),
-            R"({"displayContact":null,"error":"","ok":false})");
+  EXPECT_EQ(bq::support::write_json(nlohmann::json(failure(""))), R"({"displayContact":null,"error":"","ok":false})");
 }
 
 // ---------------------------------------------------------------------------

@@ -14,9 +14,7 @@
 
 namespace bq::engine {
 // Replies show as their JSON in failure messages.
-inline void PrintTo(const LeadReply& reply, std::ostream* out) {
-  *out << support::write_json(lead_reply_to_json(reply));
-}
+inline void PrintTo(const LeadReply& reply, std::ostream* out) { *out << support::write_json(nlohmann::json(reply)); }
 }  // namespace bq::engine
 
 namespace bq::test {
@@ -59,7 +57,7 @@ inline const std::string SAMPLE_BODY =
 
 inline std::string body_of(const LeadForm& form) {
   const auto request = engine::build_lead_request(form);
-  return request ? support::write_json(engine::lead_request_to_json(*request)) : "refused";
+  return request ? support::write_json(nlohmann::json(*request)) : "refused";
 }
 
 inline const Credentials& authority() {
@@ -76,7 +74,7 @@ inline LeadReply send(const std::string& url, const LeadForm& form = sample_form
   engine::LeadTransport transport;
   transport.endpoint = url;
   transport.trusted_roots = roots;
-  transport.stall_seconds = stall_seconds;
+  transport.limits.stall_seconds = stall_seconds;
   return engine::submit_consultation_lead(form, transport);
 }
 
@@ -86,7 +84,7 @@ inline LeadReply send_within(const std::string& url, long deadline_ms) {
   engine::LeadTransport transport;
   transport.endpoint = url;
   transport.trusted_roots = authority().pem;
-  transport.deadline_ms = deadline_ms;
+  transport.limits.deadline_ms = deadline_ms;
   return engine::submit_consultation_lead(sample_form(), transport);
 }
 

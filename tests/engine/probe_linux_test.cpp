@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "common/record_keys.hpp"
+#include "common/snapshot_json.hpp"
 #include "common/temp_dir.hpp"
 #include "common/test_files.hpp"
 #include "engine/probe.hpp"
@@ -266,7 +267,7 @@ TEST(LinuxProbe, FakeMachinesGiveTheirFactsOrTheFallbacks) {
     ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result))
         << machine.name << ": " << std::get<std::string>(result);
     ASSERT_TRUE(expected.contains(machine.name)) << machine.name;
-    const nlohmann::json actual = bq::engine::snapshot_to_json(std::get<RawHardwareSnapshot>(result));
+    const nlohmann::json actual = nlohmann::json(std::get<RawHardwareSnapshot>(result));
     EXPECT_EQ(actual, expected[machine.name]) << machine.name << ":\n"
                                               << bq::support::write_json(actual) << "\nexpected\n"
                                               << bq::support::write_json(expected[machine.name]);

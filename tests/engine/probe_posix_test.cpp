@@ -10,6 +10,7 @@
 #include "common/fake_probe_child_posix.hpp"
 #include "common/probe_messages.hpp"
 #include "common/record_keys.hpp"
+#include "common/snapshot_json.hpp"
 #include "common/temp_dir.hpp"
 #include "common/test_files.hpp"
 #include "platform/process.hpp"
@@ -111,7 +112,7 @@ TEST(ProbeHardware, TheRecordHoldsWhatTheChildPrinted) {
 
   const auto clean = bq::engine::probe_hardware(fake_child(dir, "clean", read_data_line("snapshot-ready.json"), "", 0));
   ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(clean));
-  EXPECT_EQ(bq::engine::snapshot_to_json(std::get<RawHardwareSnapshot>(clean)),
+  EXPECT_EQ(nlohmann::json(std::get<RawHardwareSnapshot>(clean)),
             nlohmann::json::parse(read_data_line("snapshot-ready.json")));
 }
 

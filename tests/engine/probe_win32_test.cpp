@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "common/system_folder_fakes.hpp"
 #include "common/fake_probe_record.hpp"
+#include "common/snapshot_json.hpp"
+#include "common/system_folder_fakes.hpp"
 #include "engine/snapshot.hpp"
 #include "platform/windows_command_line.hpp"
 
@@ -30,7 +31,7 @@ TEST_F(ProbeOnWindows, StartsTheSystemsPowerShellWithTheSixArgumentsAndReadsItsR
   const RawHardwareSnapshot& snapshot = std::get<RawHardwareSnapshot>(result);
   EXPECT_EQ(snapshot.manufacturer, "Công ty Máy tính Đà Nẵng");
   EXPECT_EQ(snapshot.gpuName, "Đồ họa Intel® UHD 620 😀");
-  EXPECT_EQ(bq::engine::snapshot_to_json(snapshot), nlohmann::json::parse(bq::test::FAKE_PROBE_RECORD));
+  EXPECT_EQ(nlohmann::json(snapshot), nlohmann::json::parse(bq::test::FAKE_PROBE_RECORD));
 
   // One start, of the system folder's program, not of the one planted
   // beside the test program; its command line names it by its file name.

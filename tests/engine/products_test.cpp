@@ -17,7 +17,7 @@ constexpr std::string_view WINDOWS_10 = "products-windows10.json";
 
 std::string cards_json(const std::vector<ProductCard>& cards) {
   nlohmann::json array = nlohmann::json::array();
-  for (const ProductCard& card : cards) array.push_back(bq::engine::product_card_to_json(card));
+  for (const ProductCard& card : cards) array.push_back(nlohmann::json(card));
   return bq::support::write_json(array);
 }
 
@@ -85,7 +85,7 @@ TEST(RecommendedProducts, EachCallReturnsItsOwnList) {
 
 TEST(ProductCardJson, SevenStringsInByteOrderOfTheirKeys) {
   const ProductCard card{"s", "g", "b \"x\"", "n", "1.000đ", "r\\", "u/v"};
-  EXPECT_EQ(bq::support::write_json(bq::engine::product_card_to_json(card)),
+  EXPECT_EQ(bq::support::write_json(nlohmann::json(card)),
             R"({"badge":"b \"x\"","group":"g","name":"n","price":"1.000đ","reason":"r\\","slug":"s","url":"u/v"})");
 }
 

@@ -38,8 +38,7 @@ const std::string READY_UPGRADE_STEP =
 TEST(Report, WholeReportsMatchTheirFixtures) {
   for (const char* name : {"ready", "needs-bios", "not-ready"}) {
     const HardwareReport report = evaluate_snapshot(snapshot_from(std::string("snapshot-") + name + ".json"));
-    EXPECT_EQ(bq::support::write_json(bq::engine::report_to_json(report)),
-              fixture(std::string("report-") + name + ".json"))
+    EXPECT_EQ(bq::support::write_json(nlohmann::json(report)), fixture(std::string("report-") + name + ".json"))
         << name;
   }
 }
@@ -151,7 +150,7 @@ TEST(Report, AnySnapshotGivesACompleteReport) {
     EXPECT_FALSE(report.rawError.has_value());
     EXPECT_EQ(report.recommendedProducts.size(), 4u);
     EXPECT_TRUE(report.shareUrl.starts_with("https://"));
-    const nlohmann::json json = bq::engine::report_to_json(report);
+    const nlohmann::json json = nlohmann::json(report);
     EXPECT_EQ(json.size(), 19u);
     EXPECT_TRUE(json.at("rawError").is_null());
     EXPECT_TRUE(json.at("passCount").is_number_unsigned());

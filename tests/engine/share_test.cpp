@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/base64_decode.hpp"
 #include "common/test_files.hpp"
 #include "engine/vendor.hpp"
 #include "harness/harness.hpp"
@@ -49,7 +50,7 @@ std::string encoded_fragment(const std::string& url) {
 
 // The JSON text that the link carries.
 std::string summary_text(const ShareArgs& args) {
-  const std::optional<std::string> decoded = bq::support::base64_decode(encoded_fragment(share_url(args)));
+  const std::optional<std::string> decoded = bq::test::base64_decode(encoded_fragment(share_url(args)));
   EXPECT_TRUE(decoded.has_value());
   return decoded.value_or("");
 }

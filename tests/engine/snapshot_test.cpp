@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/snapshot_json.hpp"
 #include "common/test_files.hpp"
 
 #include "support/json_writer.hpp"
@@ -69,7 +70,7 @@ TEST(SnapshotReader, ReadsEveryFieldOfTheRecord) {
   EXPECT_EQ(s.tpmSpecVersion, "2.0, 0, 1.38");
   EXPECT_EQ(s.screenHeight, 1080u);
   // Written back, the record is the same object.
-  EXPECT_EQ(nlohmann::json::parse(bq::support::write_json(bq::engine::snapshot_to_json(s))),
+  EXPECT_EQ(nlohmann::json::parse(bq::support::write_json(nlohmann::json(s))),
             nlohmann::json::parse(fixture("snapshot-ready.json")));
 }
 

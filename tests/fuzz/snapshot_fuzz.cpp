@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "common/snapshot_json.hpp"
 #include "engine/probe.hpp"
 #include "engine/snapshot.hpp"
 #include "support/json_writer.hpp"
@@ -16,7 +17,7 @@ namespace {
 void check_round_trip(const std::variant<bq::engine::RawHardwareSnapshot, std::string>& result) {
   const auto* snapshot = std::get_if<bq::engine::RawHardwareSnapshot>(&result);
   if (snapshot == nullptr) return;
-  const auto again = bq::engine::read_snapshot(bq::support::write_json(bq::engine::snapshot_to_json(*snapshot)));
+  const auto again = bq::engine::read_snapshot(bq::support::write_json(nlohmann::json(*snapshot)));
   const auto* reread = std::get_if<bq::engine::RawHardwareSnapshot>(&again);
   if (reread == nullptr || !(*reread == *snapshot)) std::abort();
 }

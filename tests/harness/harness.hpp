@@ -46,8 +46,9 @@ struct ShareInput {
 
 // Reads {"verdictCode":…,"verdictTone":…,"deviceName":…,"passCount":…,
 // "warnCount":…,"failCount":…,"checks":[rows],"snapshot":{…}}: every member
-// required once, rows with the seven CheckRow keys, the snapshot in the
-// probe's 27-key form. On a fault, its description with its position.
+// required once, rows with the seven CheckRow keys (the status "pass", "warn"
+// or "fail"), the snapshot in the probe's 27-key form. On a fault, its
+// description with its position.
 std::variant<ShareInput, std::string> read_share_input(std::string_view text);
 
 // report < SNAPSHOT: the report's JSON text for a probe record, as the page

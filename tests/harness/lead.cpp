@@ -66,7 +66,7 @@ int run_lead(std::span<char*> args) {
   if (dry_run) {
     const std::optional<engine::LeadRequest> request = engine::build_lead_request(form);
     if (request) {
-      print_line(support::write_json(engine::lead_request_to_json(*request)));
+      print_line(support::write_json(nlohmann::json(*request)));
     } else {
       print_line("refused " + std::string(engine::PHONE_CHECK_MESSAGE));
     }
@@ -81,7 +81,7 @@ int run_lead(std::span<char*> args) {
   engine::LeadTransport transport;
   transport.endpoint = endpoint;
   transport.trusted_roots = *roots;
-  print_line(support::write_json(engine::lead_reply_to_json(engine::submit_consultation_lead(form, transport))));
+  print_line(support::write_json(nlohmann::json(engine::submit_consultation_lead(form, transport))));
   return 0;
 }
 

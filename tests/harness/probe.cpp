@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/snapshot_json.hpp"
 #include "engine/probe.hpp"
 #include "harness.hpp"
 #include "support/json_writer.hpp"
@@ -26,7 +27,7 @@ int run_probe(std::span<char*> args) {
   }
   std::string line;
   if (const auto* snapshot = std::get_if<engine::RawHardwareSnapshot>(&result)) {
-    line = "ok " + support::write_json(engine::snapshot_to_json(*snapshot));
+    line = "ok " + support::write_json(nlohmann::json(*snapshot));
   } else {
     line = "err " + std::get<std::string>(result);
   }

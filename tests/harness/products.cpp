@@ -17,7 +17,7 @@ int run_products(std::span<char*> args) {
   }
   nlohmann::json cards = nlohmann::json::array();
   for (const engine::ProductCard& card : engine::recommended_products(args[0])) {
-    cards.push_back(engine::product_card_to_json(card));
+    cards.push_back(nlohmann::json(card));
   }
   const std::string text = support::write_json(cards) + "\n";
   std::fwrite(text.data(), 1, text.size(), stdout);

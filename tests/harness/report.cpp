@@ -21,7 +21,7 @@ int run_report(std::span<char*> args) {
     return 1;
   }
   const std::string text =
-      support::write_json(engine::report_to_json(engine::evaluate_snapshot(std::get<engine::RawHardwareSnapshot>(read))));
+      support::write_json(nlohmann::json(engine::evaluate_snapshot(std::get<engine::RawHardwareSnapshot>(read))));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   return 0;

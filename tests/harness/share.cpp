@@ -2,8 +2,8 @@
 // prints its share link.
 
 #include <array>
-#include <charconv>
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -26,56 +26,60 @@ std::string read_text(JsonReader& reader) {
   return reader.read_string();
 }
 
+// Its value fault points at the number's first character, where the share
+// subcommand's fault lines place it.
 std::uint64_t read_count(JsonReader& reader) {
-  reader.expect_kind(JsonKind::number, "u64");
-  const std::size_t start = reader.offset();
-  const support::JsonNumber number = reader.read_number();
-  std::uint64_t value = 0;
-  const auto result = std::from_chars(number.text.data(), number.text.data() + number.text.size(), value);
-  if (!number.integer || number.negative || result.ec != std::errc{} ||
-      result.ptr != number.text.data() + number.text.size()) {
-    reader.fail_at("invalid value: `" + std::string(number.text) + "`, expected u64", start);
-  }
-  return value;
+  return reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), "u64", support::NumberFaults::as_written,
+                              support::NumberFaultAt::start);
 }
 
-// Reads the members of an object whose keys are all required and all known.
-template <std::size_t N, typename ReadMember>
-void read_members(JsonReader& reader, const std::array<std::string_view, N>& keys, std::string_view what,
-                  ReadMember read_member) {
-  reader.expect_kind(JsonKind::object, what);
-  reader.begin_object();
-  std::array<bool, N> seen{};
-  while (const std::optional<std::string> key = reader.next_key()) {
-    std::size_t index = 0;
-    while (index < N && keys[index] != *key) ++index;
-    if (index == N) reader.fail("unknown field `" + *key + "`");
-    if (seen[index]) reader.fail("duplicate field `" + *key + "`");
-    seen[index] = true;
-    read_member(index);
+// Every key required once, and no other.
+template <std::size_t N>
+constexpr std::array<support::JsonMember, N> required(const std::array<std::string_view, N>& keys) {
+  std::array<support::JsonMember, N> members{};
+  for (std::size_t i = 0; i < N; ++i) members[i].key = keys[i];
+  return members;
+}
+
+// A status by its wire name; any other text is an unknown variant.
+engine::CheckStatus read_status(JsonReader& reader) {
+  constexpr engine::CheckStatus STATUSES[] = {engine::CheckStatus::pass, engine::CheckStatus::warn,
+                                              engine::CheckStatus::fail};
+  const std::string text = read_text(reader);
+  std::string names;
+  for (const engine::CheckStatus status : STATUSES) {
+    const std::string name = nlohmann::json(status).get<std::string>();
+    if (name == text) return status;
+    names += (names.empty() ? "`" : ", `") + name + "`";
   }
-  for (std::size_t i = 0; i < N; ++i) {
-    if (!seen[i]) reader.fail("missing field `" + std::string(keys[i]) + "`");
-  }
+  reader.fail("unknown variant `" + text + "`, expected one of " + names);
 }
 
 engine::CheckRow read_row(JsonReader& reader) {
-  static constexpr std::array<std::string_view, 7> KEYS = {"id",     "label",       "requirement", "detected",
-                                                           "status", "statusLabel", "detail"};
+  static constexpr auto MEMBERS =
+      required<7>({"id", "label", "requirement", "detected", "status", "statusLabel", "detail"});
   engine::CheckRow row;
-  std::array<std::string*, 7> fields = {&row.id,     &row.label,       &row.requirement, &row.detected,
-                                        &row.status, &row.statusLabel, &row.detail};
-  read_members(reader, KEYS, "a check row object", [&](std::size_t index) { *fields[index] = read_text(reader); });
+  reader.read_object("a check row object", MEMBERS, support::UnknownKeys::refuse, [&](std::size_t index) {
+    switch (index) {
+      case 0: row.id = read_text(reader); break;
+      case 1: row.label = read_text(reader); break;
+      case 2: row.requirement = read_text(reader); break;
+      case 3: row.detected = read_text(reader); break;
+      case 4: row.status = read_status(reader); break;
+      case 5: row.statusLabel = read_text(reader); break;
+      default: row.detail = read_text(reader); break;
+    }
+  });
   return row;
 }
 
 // Fills everything but the snapshot, whose own text it returns.
 std::string_view read_input(std::string_view text, ShareInput& input) {
-  static constexpr std::array<std::string_view, 8> KEYS = {"verdictCode", "verdictTone", "deviceName", "passCount",
-                                                           "warnCount",   "failCount",   "checks",     "snapshot"};
+  static constexpr auto MEMBERS = required<8>(
+      {"verdictCode", "verdictTone", "deviceName", "passCount", "warnCount", "failCount", "checks", "snapshot"});
   std::string_view snapshot;
   JsonReader reader(text);
-  read_members(reader, KEYS, "the share input object", [&](std::size_t index) {
+  reader.read_object("the share input object", MEMBERS, support::UnknownKeys::refuse, [&](std::size_t index) {
     switch (index) {
       case 0: input.report.verdictCode = read_text(reader); break;
       case 1: input.report.verdictTone = read_text(reader); break;

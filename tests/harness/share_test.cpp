@@ -52,6 +52,8 @@ TEST(ShareHarness, BadInputIsAnErrorLine) {
       {edit("\"checks\":[", "\"checks\":{"), "invalid type: map, expected an array of check rows"},
       {edit("\"detail\":", "\"x\":null,\"detail\":"), "unknown field `x`"},
       {edit("\"status\":\"pass\",", ""), "missing field `status`"},
+      {edit("\"status\":\"pass\"", "\"status\":\"ok\""),
+       "unknown variant `ok`, expected one of `pass`, `warn`, `fail` at line 1 column "},
       {edit("\"snapshot\":{", "\"snapshot\":{\"tpmReady\":true,"), "snapshot: duplicate field `tpmReady`"},
       {edit("\"tpmReady\":true,", ""), "snapshot: missing field `tpmReady` at line 1 column 616 of the snapshot\n"},
       {edit("\"ramGb\":16", "\"ramGb\":\"16\""), "snapshot: invalid type: string \"16\", expected f64"},

@@ -42,7 +42,7 @@ TEST(HttpsExchange, UnreachableOrUnsupportedUrlIsATransportFailure) {
   for (const std::string url : {"https://127.0.0.1:1/", "ftp://127.0.0.1/lead", "file:///etc/passwd", "nonsense"}) {
     bq::platform::HttpsRequest request;
     request.url = url;
-    request.connect_deadline_ms = 5'000;
+    request.limits.connect_deadline_ms = 5'000;
     const auto exchanged = bq::platform::https_exchange(request);
     // libcurl's description of the failure, on one line.
     const auto* failure = std::get_if<std::string>(&exchanged);
@@ -55,7 +55,7 @@ TEST(HttpsExchange, UnreachableOrUnsupportedUrlIsATransportFailure) {
 TEST(HttpsExchange, ADeadlineAlreadyPassedIsATimeOut) {
   bq::platform::HttpsRequest request;
   request.url = "https://127.0.0.1:1/";
-  request.deadline_ms = 0;
+  request.limits.deadline_ms = 0;
   const auto exchanged = bq::platform::https_exchange(request);
   ASSERT_TRUE(std::holds_alternative<std::string>(exchanged));
   EXPECT_EQ(std::get<std::string>(exchanged), "Timeout was reached");

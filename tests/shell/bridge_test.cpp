@@ -151,9 +151,8 @@ TEST(Bridge, ScanRepliesWithTheReportOfTheProbedSnapshot) {
   FakeServices fakes;
   const auto scripts = run(R"({"id":7,"action":"scan_hardware","payload":{"ignored":[1,2]}})", fakes);
   ASSERT_EQ(scripts.size(), 1u);
-  const std::string expected =
-      "window.__bqCallback(7, " +
-      support::write_json(engine::report_to_json(engine::evaluate_snapshot(ready_snapshot()))) + ");";
+  const std::string expected = "window.__bqCallback(7, " +
+                               support::write_json(nlohmann::json(engine::evaluate_snapshot(ready_snapshot()))) + ");";
   EXPECT_EQ(scripts[0], expected);
   EXPECT_NE(scripts[0].find("\"rawError\":null"), std::string::npos);
 }

@@ -6,8 +6,8 @@ namespace {
 
 using bq::engine::LeadForm;
 
-LeadForm form(std::string phone, std::string productInterest, bool includeScanNote, std::string scanNote) {
-  return LeadForm{std::move(phone), std::move(productInterest), includeScanNote, std::move(scanNote)};
+LeadForm form(std::string phone, std::string product_interest, bool include_scan_note, std::string scan_note) {
+  return LeadForm{std::move(phone), std::move(product_interest), include_scan_note, std::move(scan_note)};
 }
 
 const std::string DEFAULT_INTEREST(bq::engine::DEFAULT_PRODUCT_INTEREST);

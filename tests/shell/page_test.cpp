@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/base64_decode.hpp"
 #include "common/test_files.hpp"
 #include "support/base64.hpp"
 
@@ -68,7 +69,7 @@ TEST(ComposePage, EncodesTheLogoAsPaddedStandardBase64) {
   EXPECT_EQ(encoded.back(), '=');
   EXPECT_NE(encoded[encoded.size() - 2], '=');
   EXPECT_EQ(composed.substr(composed.size() - 2), "\">");
-  EXPECT_EQ(bq::support::base64_decode(encoded), logo);
+  EXPECT_EQ(bq::test::base64_decode(encoded), logo);
 }
 
 TEST(ComposePage, TheEmbeddedPageGetsTheEmbeddedLogoOnce) {

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "common/base64_decode.hpp"
+
 namespace {
 
 using namespace bq::support;
+using bq::test::base64_decode;
 
 TEST(Base64, BothAlphabetsAndPadding) {
   EXPECT_EQ(base64_encode(""), "");

@@ -1,9 +1,11 @@
 #include "support/json_reader.hpp"
 
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <string>
 #include <tuple>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -192,6 +194,57 @@ TEST(JsonReader, UnsignedReadsWordTheirFaultsAsTheReaderAsks) {
   for (const auto& [text, as_u32, as_u64] : cases) {
     EXPECT_EQ(typed(text, u32), as_u32) << text;
     EXPECT_EQ(typed(text, u64), as_u64) << text;
+  }
+}
+
+TEST(JsonReader, UnsignedValueFaultsCanPointAtTheNumbersStart) {
+  const auto u64_at_start = [](JsonReader& reader) {
+    return std::to_string(reader.read_unsigned(std::numeric_limits<std::uint64_t>::max(), "u64",
+                                               bq::support::NumberFaults::as_written,
+                                               bq::support::NumberFaultAt::start));
+  };
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {" 7", "7"},
+      {" -1", "error: invalid value: `-1`, expected u64 at line 1 column 2"},
+      {"  1.5", "error: invalid value: `1.5`, expected u64 at line 1 column 3"},
+      {"18446744073709551616", "error: invalid value: `18446744073709551616`, expected u64 at line 1 column 1"},
+      // A type fault keeps its place after the value.
+      {" \"7\"", "error: invalid type: string \"7\", expected u64 at line 1 column 5"},
+  };
+  for (const auto& [text, expected] : cases) EXPECT_EQ(typed(text, u64_at_start), expected) << text;
+}
+
+TEST(JsonReader, StrictObjectsNameTheirMissingDuplicateAndUnknownKeys) {
+  using bq::support::UnknownKeys;
+  // "a" is required, "b" is not; each read member is written down as KEY=VALUE.
+  static constexpr std::array<bq::support::JsonMember, 2> MEMBERS = {{{"a"}, {"b", false}}};
+  const auto strict = [](UnknownKeys unknown) {
+    return [unknown](JsonReader& reader) {
+      std::string read;
+      reader.read_object("struct Pair", MEMBERS, unknown, [&](std::size_t index) {
+        const std::uint64_t value = reader.read_unsigned(9, "a digit", bq::support::NumberFaults::as_written);
+        read += std::string(MEMBERS[index].key) + "=" + std::to_string(value) + ";";
+      });
+      return read;
+    };
+  };
+  const std::tuple<std::string_view, std::string, std::string> cases[] = {
+      // text, with unknown keys skipped, with unknown keys refused
+      {R"({"b":2,"a":1})", "b=2;a=1;", "b=2;a=1;"},
+      {R"({"a":1})", "a=1;", "a=1;"},
+      {R"({"x":[{"y":null}],"a":1})", "a=1;", "error: unknown field `x` at line 1 column 6"},
+      {R"({"b":2})", "error: missing field `a` at line 1 column 8", "error: missing field `a` at line 1 column 8"},
+      {R"({"a":1,"a":2})", "error: duplicate field `a` at line 1 column 12",
+       "error: duplicate field `a` at line 1 column 12"},
+      {R"({"x":1,"x":2,"a":1})", "a=1;", "error: unknown field `x` at line 1 column 6"},
+      {"{}", "error: missing field `a` at line 1 column 3", "error: missing field `a` at line 1 column 3"},
+      {"[1]", "error: invalid type: sequence, expected struct Pair at line 1 column 1",
+       "error: invalid type: sequence, expected struct Pair at line 1 column 1"},
+      {R"({"a":1,})", "error: trailing comma at line 1 column 8", "error: trailing comma at line 1 column 8"},
+  };
+  for (const auto& [text, skipping, refusing] : cases) {
+    EXPECT_EQ(typed(text, strict(UnknownKeys::skip)), skipping) << text;
+    EXPECT_EQ(typed(text, strict(UnknownKeys::refuse)), refusing) << text;
   }
 }
 

@@ -28,6 +28,7 @@
 #include "inspect_box.hpp"
 #include "platform/handle_win32.hpp"
 #include "platform/wide_text_win32.hpp"
+#include "program_paths.hpp"
 #include "scaled_sizes.hpp"
 #include "shell/page.hpp"
 
@@ -121,7 +122,7 @@ HWND wait_for_window(const wchar_t* class_name, const wchar_t* title) {
 
 TEST(Win32Process, ClosingTheWindowWhileAWorkerHoldsEndsWithStatusZeroAtOnce) {
   Child child;
-  start(child, system_path(BQ_LAYER_APP));
+  start(child, system_path(bq::test::LAYER_APP));
   // The title changes once the worker's script has gone through the proxy and
   // the worker has started its ten-minute sleep.
   const HWND window = wait_for_window(L"BrindleQuayWin11CheckWindow", L"Lớp cửa sổ — đang giữ");
@@ -195,7 +196,7 @@ class Win32Program : public bq::test::SystemFolderFakes {
   std::filesystem::path copy_program(const char* loader) {
     const std::filesystem::path folder = folder_.path() / ("app" + std::to_string(copies_++));
     std::filesystem::create_directories(folder);
-    std::filesystem::copy_file(system_path(BQ_PROGRAM), folder / "brindle-quay-win11-check.exe");
+    std::filesystem::copy_file(system_path(bq::test::PROGRAM), folder / "brindle-quay-win11-check.exe");
     if (loader != nullptr) std::filesystem::copy_file(system_path(loader), folder / "WebView2Loader.dll");
     return folder;
   }
@@ -219,7 +220,8 @@ class Win32Program : public bq::test::SystemFolderFakes {
   }
 
   ProgramRun run_data_scenario(std::string_view name) {
-    return run(copy_program(BQ_FAKE_WEBVIEW2_LOADER), bq::test::read_data_file("webview2/" + std::string(name)), false);
+    return run(copy_program(bq::test::FAKE_WEBVIEW2_LOADER), bq::test::read_data_file("webview2/" + std::string(name)),
+               false);
   }
 
   bq::test::WindowsTempDir folder_;
@@ -238,7 +240,7 @@ std::string box_detail(const SeenBox& box) {
 }
 
 TEST_F(Win32Program, WithTheSdksLoaderAndNoRuntimeTheBoxShowsTheLoadersFailureThenItFailsFast) {
-  const std::filesystem::path folder = copy_program(BQ_REAL_WEBVIEW2_LOADER);
+  const std::filesystem::path folder = copy_program(bq::test::REAL_WEBVIEW2_LOADER);
   Child child;
   start(child, folder / "brindle-quay-win11-check.exe");
   SeenBox seen;
@@ -276,8 +278,8 @@ TEST_F(Win32Program, WithTheSdksLoaderAndNoRuntimeTheBoxShowsTheLoadersFailureTh
 TEST_F(Win32Program, WithoutALoaderBesideItNoneFromTheCurrentFolderOrPathIsLoaded) {
   // The fake loader in the current folder and in a folder of PATH, none
   // beside the program.
-  const std::filesystem::path current = copy_program(BQ_FAKE_WEBVIEW2_LOADER);
-  const std::filesystem::path on_path = copy_program(BQ_FAKE_WEBVIEW2_LOADER);
+  const std::filesystem::path current = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
+  const std::filesystem::path on_path = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
   const std::filesystem::path folder = copy_program(nullptr);
   std::wstring path(32768, L'\0');
   path.resize(GetEnvironmentVariableW(L"PATH", path.data(), static_cast<DWORD>(path.size())));
@@ -417,7 +419,7 @@ TEST_F(Win32Program, AFailedCreationStepShowsTheBoxWithItsCodeThenFailsFast) {
        "the WebView2 setting AreDevToolsEnabled was refused: ", "(0x80070057)"},
       {"refuse NavigateToString 80004004", "the page could not be loaded: ", "(0x80004004)"},
   };
-  const std::filesystem::path folder = copy_program(BQ_FAKE_WEBVIEW2_LOADER);
+  const std::filesystem::path folder = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.scenario);
     const ProgramRun run = this->run(folder, c.scenario, true);
