@@ -51,6 +51,7 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
     case WM_SIZE: follow_window_size(window->web_view, wparam); return 0;
     case WM_MOVE: follow_window_position(window->web_view); return 0;
     case WM_SETFOCUS: take_window_focus(window->web_view); return 0;
+    case WEB_VIEW_PROCESS_FAILED: recover_web_view(window->web_view, wparam, lparam); return 0;
     case WM_CLOSE:
       // Not DefWindowProcW, which would destroy the window: ending the
       // process is the handler's business.
