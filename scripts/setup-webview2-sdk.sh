@@ -52,8 +52,8 @@ if ! echo "$sha512  $package" | sha512sum -c --status -; then
   exit 1
 fi
 
-if ! unzip -p "$package" build/native/include/WebView2EnvironmentOptions.h | tr -d '\r' |
-  grep -q "^#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L\"$browser_version\"\$"; then
+options_header=$(unzip -p "$package" build/native/include/WebView2EnvironmentOptions.h | tr -d '\r')
+if ! grep -qxF "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L\"$browser_version\"" <<<"$options_header"; then
   echo "setup-webview2-sdk: $id $version was not made for runtime $browser_version: correct browser_version" >&2
   exit 1
 fi
