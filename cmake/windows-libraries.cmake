@@ -75,6 +75,9 @@ endforeach()
 # place: the script that installs it. The runtime version goes to the web
 # view as its TargetCompatibleBrowserVersion.
 file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/setup-webview2-sdk.sh" bq_webview2_pins REGEX "^(browser_)?version=")
+# A new pin, or a new SDK installed, configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/scripts/setup-webview2-sdk.sh" "${BQ_WEBVIEW2_SDK}/stamp")
 string(REGEX MATCH "(^|;)version=([0-9.]+)" _ "${bq_webview2_pins}")
 set(BQ_WEBVIEW2_SDK_VERSION "${CMAKE_MATCH_2}")
 string(REGEX MATCH "browser_version=([0-9.]+)" _ "${bq_webview2_pins}")
