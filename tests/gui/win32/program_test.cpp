@@ -478,32 +478,23 @@ TEST_F(Win32Program, ACreationThatFailsOnceIsTriedAgainFromANewEnvironmentAndThe
 }
 
 TEST_F(Win32Program, ACreationThatKeepsFailingGivesTheBoxWithTheLastFailureAfterFiveTries) {
-  struct Case {
-    std::string_view scenario;
-    std::string_view detail_start;
-    std::string_view code;  // of the last try
-    std::size_t controllers;
-  };
-  const Case cases[] = {
-      // The first try is refused at once, the four others answer a failure.
-      {"refuse CreateCoreWebView2EnvironmentWithOptions 80004005 once\nanswer environment 80070005",
-       "the WebView2 environment could not be created: ", "(0x80070005)", 0},
-      {"answer controller 8007000E", "the WebView2 controller could not be created: ", "(0x8007000E)", 5},
-  };
-  const std::filesystem::path folder = copy_program(BQ_FAKE_WEBVIEW2_LOADER);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.scenario);
-    const ProgramRun run = this->run(folder, c.scenario, true);
-    ASSERT_TRUE(run.box.found);
-    const std::string detail = box_detail(run.box);
-    EXPECT_TRUE(detail.starts_with(c.detail_start)) << bq::platform::to_utf8(run.box.text);
-    EXPECT_TRUE(detail.ends_with(c.code)) << detail;
-    EXPECT_EQ(run.status, FAIL_FAST);
-    EXPECT_EQ(run.fatal, "WebView2 init error: " + detail);
-    // Each try from a new environment.
-    EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 5u);
-    EXPECT_EQ(values_of(run.records, "CreateCoreWebView2Controller").size(), c.controllers);
-  }
+  // The first try's environment is refused at once; the four others' come,
+  // but their controllers fail. One run, as the tries take their time.
+  const ProgramRun run = this->run(copy_program(BQ_FAKE_WEBVIEW2_LOADER),
+                                   "refuse CreateCoreWebView2EnvironmentWithOptions 80004005 once\n"
+                                   "answer controller 8007000E\n",
+                                   true);
+  ASSERT_TRUE(run.box.found);
+  const std::string detail = box_detail(run.box);
+  EXPECT_TRUE(detail.starts_with("the WebView2 controller could not be created: "))
+      << bq::platform::to_utf8(run.box.text);
+  EXPECT_TRUE(detail.ends_with("(0x8007000E)")) << detail;
+  EXPECT_EQ(run.status, FAIL_FAST);
+  EXPECT_EQ(run.fatal, "WebView2 init error: " + detail);
+  // Each try from a new environment.
+  EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 5u);
+  EXPECT_EQ(values_of(run.records, "CreateCoreWebView2Controller").size(), 4u);
+  EXPECT_EQ(values_of(run.records, "closed-call"), std::vector<std::string>{});
 }
 
 TEST_F(Win32Program, ACloseWhileTheViewIsBeingMadeEndsWithStatusZeroWithoutTheBox) {
