@@ -65,12 +65,36 @@ add_subdirectory("${BQ_GOOGLETEST_SOURCE}" "${CMAKE_BINARY_DIR}/googletest" EXCL
 set(BQ_WEBVIEW2_SDK "${BQ_MINGW_DEPS}/webview2")
 set(BQ_WEBVIEW2_LOADER "${BQ_WEBVIEW2_SDK}/x64/WebView2Loader.dll")
 set(BQ_WEBVIEW2_LICENSE "${BQ_WEBVIEW2_SDK}/LICENSE.txt")
-foreach(file "${BQ_WEBVIEW2_SDK}/include/WebView2.h" "${BQ_WEBVIEW2_LOADER}" "${BQ_WEBVIEW2_LICENSE}")
+foreach(file "${BQ_WEBVIEW2_SDK}/include/WebView2.h" "${BQ_WEBVIEW2_LOADER}" "${BQ_WEBVIEW2_LICENSE}"
+             "${BQ_WEBVIEW2_SDK}/stamp")
   if(NOT EXISTS "${file}")
     message(FATAL_ERROR "${file} is missing: run scripts/setup-mingw-deps.sh")
   endif()
 endforeach()
+# The SDK's version and the runtime version it was made for, pinned in one
+# place: the script that installs it. The runtime version goes to the web
+# view as its TargetCompatibleBrowserVersion.
+file(STRINGS "${PROJECT_SOURCE_DIR}/scripts/setup-webview2-sdk.sh" bq_webview2_pins REGEX "^(browser_)?version=")
+# A new pin, or a new SDK installed, configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${PROJECT_SOURCE_DIR}/scripts/setup-webview2-sdk.sh" "${BQ_WEBVIEW2_SDK}/stamp")
+string(REGEX MATCH "(^|;)version=([0-9.]+)" _ "${bq_webview2_pins}")
+set(BQ_WEBVIEW2_SDK_VERSION "${CMAKE_MATCH_2}")
+string(REGEX MATCH "browser_version=([0-9.]+)" _ "${bq_webview2_pins}")
+set(BQ_WEBVIEW2_BROWSER_VERSION "${CMAKE_MATCH_1}")
+# 1.0.BUILD.PATCH goes with MAJOR.0.BUILD.PATCH.
+string(REGEX REPLACE "^[0-9]+\\.[0-9]+\\." "" bq_sdk_build "${BQ_WEBVIEW2_SDK_VERSION}")
+if(NOT BQ_WEBVIEW2_SDK_VERSION OR NOT BQ_WEBVIEW2_BROWSER_VERSION MATCHES "^[0-9]+\\.0\\.${bq_sdk_build}$")
+  message(FATAL_ERROR "scripts/setup-webview2-sdk.sh: the SDK ${BQ_WEBVIEW2_SDK_VERSION} and the runtime "
+                      "'${BQ_WEBVIEW2_BROWSER_VERSION}' it was made for do not go together")
+endif()
+file(READ "${BQ_WEBVIEW2_SDK}/stamp" bq_webview2_stamp)
+if(NOT bq_webview2_stamp MATCHES "^Microsoft\\.Web\\.WebView2 ${BQ_WEBVIEW2_SDK_VERSION} ")
+  message(FATAL_ERROR "${BQ_WEBVIEW2_SDK} is not the pinned SDK ${BQ_WEBVIEW2_SDK_VERSION}: "
+                      "run scripts/setup-webview2-sdk.sh")
+endif()
 add_library(bq_webview2 INTERFACE)
+target_compile_definitions(bq_webview2 INTERFACE BQ_WEBVIEW2_BROWSER_VERSION="${BQ_WEBVIEW2_BROWSER_VERSION}")
 # WebView2.h includes "EventToken.h", which mingw-w64 names eventtoken.h.
 target_include_directories(bq_webview2 SYSTEM INTERFACE
   "${BQ_WEBVIEW2_SDK}/include" "${PROJECT_SOURCE_DIR}/src/gui/win32/shim")

@@ -13,6 +13,11 @@ prefix=${BQ_MINGW_DEPS:-/opt/brindle-quay-mingw64}
 sdk=$prefix/webview2
 id=Microsoft.Web.WebView2
 version=1.0.4314.35
+# The runtime version this SDK was made for: the TargetCompatibleBrowserVersion
+# that the SDK's own options object gives (CORE_WEBVIEW_TARGET_PRODUCT_VERSION
+# in its WebView2EnvironmentOptions.h, checked below). The build reads both
+# pins from here.
+browser_version=156.0.4314.35
 # sha512sum of the .nupkg (NuGet's own .nupkg.sha512 is the same in base64).
 sha512=70e6a256a3f7066407327c46a59cc034cdb6b545e0c9cae2b322478c818dcc868cb26f225e3ecac7e71e620f916d8c09b734f4d3da9f7054e872f54b63e7a433
 stamp="$id $version $sha512"
@@ -44,6 +49,12 @@ lower=${id,,}
 package="$work/packages/$lower/$version/$lower.$version.nupkg"
 if ! echo "$sha512  $package" | sha512sum -c --status -; then
   echo "setup-webview2-sdk: $id $version does not match its pinned SHA-512" >&2
+  exit 1
+fi
+
+options_header=$(unzip -p "$package" build/native/include/WebView2EnvironmentOptions.h | tr -d '\r')
+if ! grep -qxF "#define CORE_WEBVIEW_TARGET_PRODUCT_VERSION L\"$browser_version\"" <<<"$options_header"; then
+  echo "setup-webview2-sdk: $id $version was not made for runtime $browser_version: correct browser_version" >&2
   exit 1
 fi
 

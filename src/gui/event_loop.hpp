@@ -41,9 +41,18 @@ support::Result<EventLoop> create_event_loop();
 // the UI thread.
 shell::EventLoopProxy create_event_loop_proxy(const EventLoop& loop);
 
-// Hands an event of the window to the running handler; dropped when no handler
-// runs yet. Called on the UI thread.
+// Hands an event of the window to the running handler. A close request that
+// comes before run_event_loop (while the web view is being built, or while
+// the error box is up) is kept, once, for the handler: it is the first event
+// run_event_loop delivers. Called on the UI thread.
 void dispatch_event(const EventLoop& loop, LoopEvent event);
+
+// Whether the loop is on its way out: a close request waits for the handler,
+// or end_event_loop has been called. A wait of the UI thread that dispatches
+// messages before or outside the handler (the web view's build) stops when it
+// holds, and start-up then ends quietly instead of reporting a failure that
+// nobody waits for any more. Called on the UI thread.
+bool is_closing(const EventLoop& loop);
 
 // Runs the loop on the UI thread, calling `handler` for every event, and
 // returns once end_event_loop has been called and the events being dispatched

@@ -73,7 +73,12 @@ int main() {
   const auto web_view =
       build_web_view(std::get<Window*>(window), context, bq::shell::compose_page(bq::ui::INDEX_HTML, bq::ui::LOGO_PNG),
                      [proxy = std::move(proxy)](std::string_view body) { bq::shell::ipc_handler(proxy, body); });
-  if (const auto* failure = std::get_if<std::string>(&web_view)) fail_web_view_build(*failure);
+  if (const auto* failure = std::get_if<std::string>(&web_view)) {
+    // The user closed the window while the view was being built: the close
+    // is what they asked for, not an error box.
+    if (is_closing(loop)) bq::shell::end_process(0);
+    fail_web_view_build(*failure);
+  }
 
   run_event_loop(loop, [&loop, view = std::get<WebView*>(web_view)](LoopEvent event) {
     event_loop_handler(loop, view, std::move(event));

@@ -121,9 +121,8 @@ TEST(EventLoop, ASendNeverWaitsForTheUiThread) {
   EXPECT_EQ(delivered, (std::vector<std::string>{"block", "while busy"}));
 }
 
-TEST(EventLoop, WindowEventsReachTheRunningHandlerOnly) {
+TEST(EventLoop, WindowEventsReachTheRunningHandler) {
   const EventLoop loop = std::get<EventLoop>(create_event_loop());
-  dispatch_event(loop, CloseRequested{});  // no handler yet: dropped
   const EventLoopProxy proxy = create_event_loop_proxy(loop);
   ASSERT_TRUE(proxy("start"));
   std::vector<std::string> delivered;
@@ -132,10 +131,46 @@ TEST(EventLoop, WindowEventsReachTheRunningHandlerOnly) {
     if (std::holds_alternative<CloseRequested>(event)) {
       end_event_loop(loop);
     } else {
+      EXPECT_FALSE(is_closing(loop));
       dispatch_event(loop, CloseRequested{});
     }
   }));
   EXPECT_EQ(delivered, (std::vector<std::string>{"start", "(close)"}));
+  EXPECT_TRUE(is_closing(loop)) << "ended";
+}
+
+TEST(EventLoop, ACloseRequestBeforeTheRunIsKeptAndDeliveredFirst) {
+  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  EXPECT_FALSE(is_closing(loop));
+  // Closed twice while the web view was being built: one request is kept.
+  dispatch_event(loop, CloseRequested{});
+  dispatch_event(loop, CloseRequested{});
+  EXPECT_TRUE(is_closing(loop));
+  std::vector<std::string> delivered;
+  ASSERT_TRUE(run_guarded(loop, [&](LoopEvent event) {
+    delivered.push_back(script_of(event));
+    end_event_loop(loop);
+  }));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"(close)"}));
+}
+
+TEST(EventLoop, AKeptCloseRequestIsDeliveredOnlyOnce) {
+  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoopProxy proxy = create_event_loop_proxy(loop);
+  dispatch_event(loop, CloseRequested{});
+  std::vector<std::string> delivered;
+  // This handler does not end the loop on the close: the loop goes on, and the
+  // next event is the script, not the close again.
+  ASSERT_TRUE(run_guarded(loop, [&](LoopEvent event) {
+    delivered.push_back(script_of(event));
+    if (delivered.size() == 1) {
+      EXPECT_FALSE(is_closing(loop)) << "taken by the handler";
+      ASSERT_TRUE(proxy("after"));
+    } else {
+      end_event_loop(loop);
+    }
+  }));
+  EXPECT_EQ(delivered, (std::vector<std::string>{"(close)", "after"}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <utility>
+#include <variant>
 
 #include <glib.h>
 
@@ -11,6 +12,7 @@ struct LoopState {
   GMainLoop* main_loop = nullptr;          // freed with the last copy of the loop
   std::atomic<bool> accepting{true};       // false once the loop has been told to end
   std::function<void(LoopEvent)> handler;  // touched on the UI thread only
+  bool close_pending = false;              // UI thread only: a close request before the run
 
   // The program ends without running destructors, so this only runs where a
   // loop is made and dropped within a run, as in the tests. A worker's proxy
@@ -36,6 +38,14 @@ gboolean deliver(gpointer data) {
 
 void release(gpointer data) { delete static_cast<Delivery*>(data); }
 
+// The close request kept from before the run, as the run's first event.
+gboolean deliver_close(gpointer data) {
+  dispatch_event(*static_cast<EventLoop*>(data), CloseRequested{});
+  return G_SOURCE_REMOVE;
+}
+
+void release_loop(gpointer data) { delete static_cast<EventLoop*>(data); }
+
 }  // namespace
 
 support::Result<EventLoop> create_event_loop() {
@@ -56,11 +66,25 @@ shell::EventLoopProxy create_event_loop_proxy(const EventLoop& loop) {
 }
 
 void dispatch_event(const EventLoop& loop, LoopEvent event) {
-  if (loop.state->handler) loop.state->handler(std::move(event));
+  LoopState& state = *loop.state;
+  if (state.handler) {
+    state.handler(std::move(event));
+  } else if (std::holds_alternative<CloseRequested>(event)) {
+    state.close_pending = true;
+  }
+}
+
+bool is_closing(const EventLoop& loop) {
+  return loop.state->close_pending || !loop.state->accepting.load(std::memory_order_acquire);
 }
 
 void run_event_loop(const EventLoop& loop, std::function<void(LoopEvent)> handler) {
   loop.state->handler = std::move(handler);
+  // Delivered from inside the run, at the highest priority: a quit asked for
+  // before g_main_loop_run would be lost.
+  if (std::exchange(loop.state->close_pending, false)) {
+    g_idle_add_full(G_PRIORITY_HIGH, deliver_close, new EventLoop{loop.state}, release_loop);
+  }
   g_main_loop_run(loop.state->main_loop);
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <mutex>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
@@ -20,6 +21,7 @@ struct LoopState {
   HWND message_window = nullptr;
   bool message_window_open = false;        // UI thread only
   bool running = false;                    // UI thread only
+  bool close_pending = false;              // UI thread only: a close request before the run
   std::function<void(LoopEvent)> handler;  // UI thread only
   std::atomic<bool> accepting{true};       // false once the loop has been told to end
 
@@ -113,13 +115,23 @@ shell::EventLoopProxy create_event_loop_proxy(const EventLoop& loop) {
 }
 
 void dispatch_event(const EventLoop& loop, LoopEvent event) {
-  if (loop.state->handler) loop.state->handler(std::move(event));
+  LoopState& state = *loop.state;
+  if (state.handler) {
+    state.handler(std::move(event));
+  } else if (std::holds_alternative<CloseRequested>(event)) {
+    state.close_pending = true;
+  }
+}
+
+bool is_closing(const EventLoop& loop) {
+  return loop.state->close_pending || !loop.state->accepting.load(std::memory_order_acquire);
 }
 
 void run_event_loop(const EventLoop& loop, std::function<void(LoopEvent)> handler) {
   LoopState& state = *loop.state;
   state.handler = std::move(handler);
   state.running = true;
+  if (std::exchange(state.close_pending, false)) state.handler(CloseRequested{});
   MSG message;
   while (state.running && GetMessageW(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -1,7 +1,8 @@
 // The web view on Windows: WebView2, reached through WebView2Loader.dll in the
 // program's own folder. The runtime answers each creation step later, on the
 // UI thread; building the view waits for every answer while it dispatches the
-// thread's window messages, so the window stays responsive meanwhile.
+// thread's window messages, so the window stays responsive meanwhile, and
+// stops waiting as soon as the window is asked to close.
 
 #include "gui/web_view.hpp"
 
@@ -10,13 +11,19 @@
 #include <WebView2.h>
 
 #include <atomic>
+#include <cstddef>
 #include <functional>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include <fmt/format.h>
 
+#include "gui/event_loop.hpp"
+#include "gui/startup_failure.hpp"
 #include "gui/win32/web_view.hpp"
 #include "gui/win32/window.hpp"
 #include "platform/wide_text_win32.hpp"
@@ -30,10 +37,31 @@ struct WebContext {
   std::wstring data_folder;
 };
 
+namespace {
+
+using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR data_folder,
+                                                   ICoreWebView2EnvironmentOptions* options,
+                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+
+}  // namespace
+
+// Lives until the process ends, across every view made anew on its window.
 struct WebView {
-  HWND window;
-  ICoreWebView2Controller* controller;  // both held until the process ends
-  ICoreWebView2* view;
+  Window* window;
+  CreateEnvironment create;  // the loader's
+  std::wstring data_folder;
+  std::wstring page;  // kept to load it anew after its render process ended
+  PageMessageHandler on_message;
+  // Both null while the view is being made, and held until it is made anew.
+  ICoreWebView2Controller* controller = nullptr;
+  ICoreWebView2* view = nullptr;
+  // Numbers the views made on the window, so that the runtime's reports about
+  // an earlier one are told apart.
+  LPARAM number = 0;
+  bool being_made = false;
+  // A process failure reported while the view was being made, handled once
+  // it is made.
+  std::optional<COREWEBVIEW2_PROCESS_FAILED_KIND> failure_while_made = std::nullopt;
 };
 
 namespace {
@@ -78,20 +106,12 @@ class ComRef {
   T* object_ = nullptr;
 };
 
-// A COM object of the handler interface `Interface` whose Invoke calls a
-// function. mingw-w64 has no WRL, so this one class stands for every
-// completion and event handler. It starts with one reference, its creator's.
-template <typename Interface, typename... Args>
-class Handler final : public Interface {
+// The IUnknown part of the COM classes below, which mingw-w64 cannot take
+// from WRL: a reference count that starts at one, its creator's, and the
+// interface `Interface` and IUnknown.
+template <typename Interface>
+class ComObject : public Interface {
  public:
-  using Body = std::function<HRESULT(Args...)>;
-
-  static ComRef<Interface> make(const IID& iid, Body body) {
-    ComRef<Interface> ref;
-    *ref.put() = new Handler(iid, std::move(body));
-    return ref;
-  }
-
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override {
     if (object == nullptr) return E_POINTER;
     if (IsEqualIID(iid, iid_) || IsEqualIID(iid, IID_IUnknown)) {
@@ -108,15 +128,35 @@ class Handler final : public Interface {
     if (left == 0) delete this;
     return left;
   }
+
+ protected:
+  explicit ComObject(const IID& iid) : iid_(iid) {}
+  virtual ~ComObject() = default;
+
+ private:
+  const IID& iid_;
+  std::atomic<ULONG> references_{1};
+};
+
+// A COM object of the handler interface `Interface` whose Invoke calls a
+// function: this one class stands for every completion and event handler.
+template <typename Interface, typename... Args>
+class Handler final : public ComObject<Interface> {
+ public:
+  using Body = std::function<HRESULT(Args...)>;
+
+  static ComRef<Interface> make(const IID& iid, Body body) {
+    ComRef<Interface> ref;
+    *ref.put() = new Handler(iid, std::move(body));
+    return ref;
+  }
+
   HRESULT STDMETHODCALLTYPE Invoke(Args... args) override { return body_(args...); }
 
  private:
-  Handler(const IID& iid, Body body) : iid_(iid), body_(std::move(body)) {}
-  ~Handler() = default;
+  Handler(const IID& iid, Body body) : ComObject<Interface>(iid), body_(std::move(body)) {}
 
-  const IID& iid_;
   Body body_;
-  std::atomic<ULONG> references_{1};
 };
 
 using EnvironmentCompleted =
@@ -127,19 +167,111 @@ using ScriptAdded = Handler<ICoreWebView2AddScriptToExecuteOnDocumentCreatedComp
 using ScriptRun = Handler<ICoreWebView2ExecuteScriptCompletedHandler, HRESULT, LPCWSTR>;
 using MessageReceived =
     Handler<ICoreWebView2WebMessageReceivedEventHandler, ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs*>;
+using ProcessFailed =
+    Handler<ICoreWebView2ProcessFailedEventHandler, ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs*>;
 
-using CreateEnvironment = HRESULT(STDAPICALLTYPE*)(PCWSTR browser_folder, PCWSTR data_folder,
-                                                   ICoreWebView2EnvironmentOptions* options,
-                                                   ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler* handler);
+// Turns off the runtime's own additions to a page (the text-selection mini
+// menu, the PDF mini menu, SmartScreen's check of every address), as the
+// web-view library the program was designed with does by default.
+constexpr wchar_t BROWSER_ARGUMENTS[] = L"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection";
+// The runtime version that the SDK's header was made for, which the SDK's own
+// options object asks for (scripts/setup-webview2-sdk.sh pins both).
+constexpr wchar_t TARGET_BROWSER_VERSION[] = L"" BQ_WEBVIEW2_BROWSER_VERSION;
+
+// A copy of `text` for the caller to free with CoTaskMemFree; null for null.
+HRESULT copy_out(const std::optional<std::wstring>& text, LPWSTR* value) {
+  if (value == nullptr) return E_POINTER;
+  *value = nullptr;
+  if (!text) return S_OK;
+  auto* copy = static_cast<LPWSTR>(CoTaskMemAlloc((text->size() + 1) * sizeof(wchar_t)));
+  if (copy == nullptr) return E_OUTOFMEMORY;
+  text->copy(copy, text->size());
+  copy[text->size()] = L'\0';
+  *value = copy;
+  return S_OK;
+}
+
+std::optional<std::wstring> copy_in(LPCWSTR value) {
+  return value == nullptr ? std::nullopt : std::optional<std::wstring>(value);
+}
+
+// The environment's options, in place of the SDK's options object, which
+// needs WRL. Only the first options interface: the runtime takes its defaults
+// for what the later ones would carry.
+class EnvironmentOptions final : public ComObject<ICoreWebView2EnvironmentOptions> {
+ public:
+  static ComRef<ICoreWebView2EnvironmentOptions> make() {
+    ComRef<ICoreWebView2EnvironmentOptions> ref;
+    *ref.put() = new EnvironmentOptions;
+    return ref;
+  }
+
+  HRESULT STDMETHODCALLTYPE get_AdditionalBrowserArguments(LPWSTR* value) override {
+    return copy_out(arguments_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_AdditionalBrowserArguments(LPCWSTR value) override {
+    arguments_ = copy_in(value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_Language(LPWSTR* value) override { return copy_out(language_, value); }
+  HRESULT STDMETHODCALLTYPE put_Language(LPCWSTR value) override {
+    language_ = copy_in(value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_TargetCompatibleBrowserVersion(LPWSTR* value) override {
+    return copy_out(target_version_, value);
+  }
+  HRESULT STDMETHODCALLTYPE put_TargetCompatibleBrowserVersion(LPCWSTR value) override {
+    target_version_ = copy_in(value);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE get_AllowSingleSignOnUsingOSPrimaryAccount(BOOL* allow) override {
+    if (allow == nullptr) return E_POINTER;
+    *allow = single_sign_on_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE put_AllowSingleSignOnUsingOSPrimaryAccount(BOOL allow) override {
+    single_sign_on_ = allow;
+    return S_OK;
+  }
+
+ private:
+  EnvironmentOptions() : ComObject(IID_ICoreWebView2EnvironmentOptions) {}
+
+  std::optional<std::wstring> arguments_{BROWSER_ARGUMENTS};
+  std::optional<std::wstring> language_;  // null: the system's language
+  std::optional<std::wstring> target_version_{TARGET_BROWSER_VERSION};
+  BOOL single_sign_on_ = FALSE;
+};
 
 constexpr wchar_t LOADER[] = L"WebView2Loader.dll";
 
-// NavigateToString takes at most 2 MiB of page.
-constexpr std::size_t MAX_PAGE_BYTES = 2 * 1024 * 1024;
+// NavigateToString hands the page on as a data: URL of its UTF-8 bytes in
+// base64, and the browser loads a blank page, without any error, once that
+// URL reaches 2 MiB: a page of 1,572,834 ASCII characters loads, one of
+// 1,572,835 does not.
+constexpr std::string_view PAGE_URL_START = "data:text/html;charset=utf-8;base64,";
+constexpr std::size_t PAGE_URL_LIMIT = 2 * 1024 * 1024;
+
+// Pauses before the second to fifth tries of a failed creation: about four
+// seconds in all, for a runtime that is still being set up or updated, as on
+// a machine's first start.
+constexpr DWORD RETRY_PAUSES_MS[] = {250, 500, 1000, 2000};
 
 // "WHAT: the system's message (0xHRESULT)".
 std::string failure(std::string_view what, HRESULT code) {
   return fmt::format("{}: {}", what, platform::hresult_message(code));
+}
+
+// Why the web view would load `page` blank, or empty when it would not.
+std::string page_size_fault(std::wstring_view page) {
+  const std::size_t bytes = platform::to_utf8(page).size();
+  const std::size_t url = PAGE_URL_START.size() + (bytes + 2) / 3 * 4;
+  if (url < PAGE_URL_LIMIT) return {};
+  return fmt::format(
+      "the page of {} bytes (UTF-8) is too large: as the data: URL the web view loads it would be {} characters, "
+      "and only a URL under {} loads",
+      bytes, url, PAGE_URL_LIMIT);
 }
 
 // The folder of the running program, with its closing backslash.
@@ -177,6 +309,60 @@ support::Result<CreateEnvironment> load_loader() {
   return reinterpret_cast<CreateEnvironment>(reinterpret_cast<void*>(create));
 }
 
+enum class Waited { DONE, TIMED_OUT, CLOSING };
+
+// Dispatches the UI thread's messages until `done` holds or `milliseconds`
+// have passed (INFINITE: until `done`). Stops at once when the window is
+// asked to close, or the thread to quit (the quit is posted again for the
+// loop that comes after).
+Waited dispatch_until(const EventLoop& loop, const bool& done, DWORD milliseconds = INFINITE) {
+  const ULONGLONG start = GetTickCount64();
+  MSG message;
+  for (;;) {
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) {
+        PostQuitMessage(static_cast<int>(message.wParam));
+        return Waited::CLOSING;
+      }
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+      if (is_closing(loop)) return Waited::CLOSING;
+      if (done) return Waited::DONE;
+    }
+    if (is_closing(loop)) return Waited::CLOSING;
+    if (done) return Waited::DONE;
+    DWORD wait = INFINITE;
+    if (milliseconds != INFINITE) {
+      const ULONGLONG waited = GetTickCount64() - start;
+      if (waited >= milliseconds) return Waited::TIMED_OUT;
+      wait = static_cast<DWORD>(milliseconds - waited);
+    }
+    MsgWaitForMultipleObjectsEx(0, nullptr, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  }
+}
+
+// What one creation step gave: its object, or its failure and that failure's
+// code.
+template <typename T>
+struct Made {
+  ComRef<T> value;
+  HRESULT code = S_OK;
+  std::string failure;  // empty when made
+};
+
+template <typename T>
+Made<T> made_failure(HRESULT code, std::string text) {
+  Made<T> made;
+  made.code = code;
+  made.failure = std::move(text);
+  return made;
+}
+
+template <typename T>
+Made<T> made_failure(std::string_view what, HRESULT code) {
+  return made_failure<T>(code, failure(what, code));
+}
+
 // What one asynchronous step answered. Shared with its completion handler,
 // which the runtime may still call after the build has given up.
 template <typename T>
@@ -186,34 +372,20 @@ struct Answer {
   ComRef<T> value;
 };
 
-// Dispatches the UI thread's messages until `done` holds. False when the
-// thread was told to quit meanwhile; the quit is posted again for the loop
-// that comes after.
-bool wait_for(const bool& done) {
-  MSG message;
-  while (!done) {
-    const BOOL got = GetMessageW(&message, nullptr, 0, 0);
-    if (got <= 0) {
-      if (got == 0) PostQuitMessage(static_cast<int>(message.wParam));
-      return false;
-    }
-    TranslateMessage(&message);
-    DispatchMessageW(&message);
-  }
-  return true;
-}
-
-// The answer's outcome as a failure text, or empty when it brought a value.
+// The step's object once `answer` has come, or why there is none.
 template <typename T>
-std::string answer_failure(std::string_view what, bool waited, const Answer<T>& answer) {
-  if (!waited) return failure(what, HRESULT_FROM_WIN32(ERROR_CANCELLED));
-  if (FAILED(answer.result)) return failure(what, answer.result);
-  if (answer.value.get() == nullptr) return failure(what, E_POINTER);
-  return {};
+Made<T> await_answer(const EventLoop& loop, std::string_view what, Answer<T>& answer) {
+  if (dispatch_until(loop, answer.done) == Waited::CLOSING) {
+    return made_failure<T>(what, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+  }
+  if (FAILED(answer.result)) return made_failure<T>(what, answer.result);
+  if (answer.value.get() == nullptr) return made_failure<T>(what, E_POINTER);
+  Made<T> made;
+  made.value = std::move(answer.value);
+  return made;
 }
 
-support::Result<ICoreWebView2Environment*> create_environment(CreateEnvironment create,
-                                                              const std::wstring& data_folder) {
+Made<ICoreWebView2Environment> create_environment(const WebView& web_view) {
   constexpr std::string_view WHAT = "the WebView2 environment could not be created";
   auto answer = std::make_shared<Answer<ICoreWebView2Environment>>();
   const auto handler = EnvironmentCompleted::make(IID_ICoreWebView2CreateCoreWebView2EnvironmentCompletedHandler,
@@ -224,16 +396,14 @@ support::Result<ICoreWebView2Environment*> create_environment(CreateEnvironment 
                                                     answer->done = true;
                                                     return S_OK;
                                                   });
-  // No browser folder and no options: the installed runtime, with its own
-  // arguments only.
-  const HRESULT called = create(nullptr, data_folder.c_str(), nullptr, handler.get());
-  if (FAILED(called)) return failure(WHAT, called);
-  const bool waited = wait_for(answer->done);
-  if (std::string fault = answer_failure(WHAT, waited, *answer); !fault.empty()) return fault;
-  return answer->value.release();
+  // No browser folder: the runtime installed on the system.
+  const auto options = EnvironmentOptions::make();
+  const HRESULT called = web_view.create(nullptr, web_view.data_folder.c_str(), options.get(), handler.get());
+  if (FAILED(called)) return made_failure<ICoreWebView2Environment>(WHAT, called);
+  return await_answer(web_view.window->loop, WHAT, *answer);
 }
 
-support::Result<ICoreWebView2Controller*> create_controller(ICoreWebView2Environment* environment, HWND window) {
+Made<ICoreWebView2Controller> create_controller(const WebView& web_view, ICoreWebView2Environment* environment) {
   constexpr std::string_view WHAT = "the WebView2 controller could not be created";
   auto answer = std::make_shared<Answer<ICoreWebView2Controller>>();
   const auto handler = ControllerCompleted::make(IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
@@ -243,11 +413,42 @@ support::Result<ICoreWebView2Controller*> create_controller(ICoreWebView2Environ
                                                    answer->done = true;
                                                    return S_OK;
                                                  });
-  const HRESULT called = environment->CreateCoreWebView2Controller(window, handler.get());
-  if (FAILED(called)) return failure(WHAT, called);
-  const bool waited = wait_for(answer->done);
-  if (std::string fault = answer_failure(WHAT, waited, *answer); !fault.empty()) return fault;
-  return answer->value.release();
+  const HRESULT called = environment->CreateCoreWebView2Controller(web_view.window->handle, handler.get());
+  if (FAILED(called)) return made_failure<ICoreWebView2Controller>(WHAT, called);
+  return await_answer(web_view.window->loop, WHAT, *answer);
+}
+
+// Whether a creation that failed with `code` may succeed from a new
+// environment. Not without a runtime; not when another run's browser holds
+// the data folder with other options (the runtime asks for no retry then);
+// not when the window was closed meanwhile.
+bool worth_retrying(HRESULT code) {
+  return code != HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND) && code != HRESULT_FROM_WIN32(ERROR_INVALID_STATE) &&
+         code != HRESULT_FROM_WIN32(ERROR_CANCELLED);
+}
+
+// A new environment and its controller on the window; each failure of
+// either is tried again from a new environment, as the runtime advises, a few
+// times over a few seconds. The last failure when none succeeds.
+Made<ICoreWebView2Controller> create_controller_with_retries(const WebView& web_view) {
+  Made<ICoreWebView2Controller> last;
+  for (std::size_t attempt = 0;; ++attempt) {
+    if (attempt > 0) {
+      constexpr bool NEVER = false;
+      if (dispatch_until(web_view.window->loop, NEVER, RETRY_PAUSES_MS[attempt - 1]) == Waited::CLOSING) {
+        return made_failure<ICoreWebView2Controller>("the web view was not made: the window is closing",
+                                                     HRESULT_FROM_WIN32(ERROR_CANCELLED));
+      }
+    }
+    Made<ICoreWebView2Environment> environment = create_environment(web_view);
+    if (environment.failure.empty()) {
+      last = create_controller(web_view, environment.value.get());
+      if (last.failure.empty()) return last;
+    } else {
+      last = made_failure<ICoreWebView2Controller>(environment.code, std::move(environment.failure));
+    }
+    if (!worth_retrying(last.code) || attempt == std::size(RETRY_PAUSES_MS)) return last;
+  }
 }
 
 // Developer tools off and no status bar; the context menu, zoom and the
@@ -266,9 +467,28 @@ std::string apply_settings(ICoreWebView2* view) {
   return {};
 }
 
+// Tells the window, by a message of its own, of each process of the runtime
+// that ended while this view lives.
+std::string add_process_failed_handler(ICoreWebView2* view, HWND window, LPARAM view_number) {
+  const auto handler =
+      ProcessFailed::make(IID_ICoreWebView2ProcessFailedEventHandler,
+                          [window, view_number](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
+                            COREWEBVIEW2_PROCESS_FAILED_KIND kind{};
+                            if (args != nullptr && SUCCEEDED(args->get_ProcessFailedKind(&kind))) {
+                              PostMessageW(window, WEB_VIEW_PROCESS_FAILED, static_cast<WPARAM>(kind), view_number);
+                            }
+                            return S_OK;
+                          });
+  EventRegistrationToken token{};
+  if (const HRESULT added = view->add_ProcessFailed(handler.get(), &token); FAILED(added)) {
+    return failure("the web view's process failure handler could not be added", added);
+  }
+  return {};
+}
+
 // Adds the window.ipc script for every new document and waits until the
 // runtime has taken it, so that it is in place before the page loads.
-std::string add_ipc_script(ICoreWebView2* view) {
+std::string add_ipc_script(const EventLoop& loop, ICoreWebView2* view) {
   constexpr std::string_view WHAT = "the page's message script could not be added";
   auto done = std::make_shared<bool>(false);
   auto result = std::make_shared<HRESULT>(E_PENDING);
@@ -281,23 +501,23 @@ std::string add_ipc_script(ICoreWebView2* view) {
   const HRESULT called =
       view->AddScriptToExecuteOnDocumentCreated(platform::to_wide(IPC_SCRIPT).c_str(), handler.get());
   if (FAILED(called)) return failure(WHAT, called);
-  if (!wait_for(*done)) return failure(WHAT, HRESULT_FROM_WIN32(ERROR_CANCELLED));
+  if (dispatch_until(loop, *done) == Waited::CLOSING) return failure(WHAT, HRESULT_FROM_WIN32(ERROR_CANCELLED));
   if (FAILED(*result)) return failure(WHAT, *result);
   return {};
 }
 
-// Hands each message that the page posted as a string to `on_message`; the
-// runtime delivers them on the UI thread, in order.
-std::string add_message_handler(ICoreWebView2* view, PageMessageHandler on_message) {
+// Hands each message that the page posted as a string to the web view's
+// handler; the runtime delivers them on the UI thread, in order.
+std::string add_message_handler(ICoreWebView2* view, WebView* web_view) {
   const auto handler = MessageReceived::make(
       IID_ICoreWebView2WebMessageReceivedEventHandler,
-      [on_message = std::move(on_message)](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+      [web_view](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
         LPWSTR text = nullptr;
         // Fails for anything that is not a string: that is dropped.
         if (args != nullptr && SUCCEEDED(args->TryGetWebMessageAsString(&text)) && text != nullptr) {
           const std::string body = platform::to_utf8(text);
           CoTaskMemFree(text);
-          on_message(body);
+          web_view->on_message(body);
         } else {
           CoTaskMemFree(text);
         }
@@ -316,6 +536,77 @@ void fill_client_area(ICoreWebView2Controller* controller, HWND window) {
   controller->put_Bounds(client);
 }
 
+// Environment, controller, settings, handlers, the window.ipc script and the
+// page, into `web_view`; the failure when one of them fails.
+std::string make_view_steps(WebView& web_view) {
+  const EventLoop& loop = web_view.window->loop;
+  const HWND window = web_view.window->handle;
+  Made<ICoreWebView2Controller> controller = create_controller_with_retries(web_view);
+  if (!controller.failure.empty()) return std::move(controller.failure);
+
+  ComRef<ICoreWebView2> view;
+  if (const HRESULT got = controller.value->get_CoreWebView2(view.put()); FAILED(got) || view.get() == nullptr) {
+    return failure("the WebView2 controller has no web view", FAILED(got) ? got : E_POINTER);
+  }
+  if (std::string fault = apply_settings(view.get()); !fault.empty()) return fault;
+  if (std::string fault = add_process_failed_handler(view.get(), window, web_view.number); !fault.empty()) {
+    return fault;
+  }
+  fill_client_area(controller.value.get(), window);
+  if (std::string fault = add_message_handler(view.get(), &web_view); !fault.empty()) return fault;
+  if (std::string fault = add_ipc_script(loop, view.get()); !fault.empty()) return fault;
+  if (const HRESULT navigated = view->NavigateToString(web_view.page.c_str()); FAILED(navigated)) {
+    return failure("the page could not be loaded", navigated);
+  }
+  web_view.controller = controller.value.release();
+  web_view.view = view.release();
+  return {};
+}
+
+// A new view in `web_view`, numbered anew; the failure when it cannot be
+// made.
+std::string make_view(WebView& web_view) {
+  ++web_view.number;
+  web_view.being_made = true;
+  web_view.failure_while_made.reset();
+  std::string fault = make_view_steps(web_view);
+  web_view.being_made = false;
+  return fault;
+}
+
+// What follows a view that was made: it fills the window, which was shown
+// (and may have been given the focus) before the view existed, and hears of a
+// process failure that the runtime reported meanwhile.
+void view_made(WebView& web_view) {
+  const HWND window = web_view.window->handle;
+  fill_client_area(web_view.controller, window);
+  if (GetFocus() == window) take_window_focus(&web_view);
+  if (const auto kind = std::exchange(web_view.failure_while_made, std::nullopt)) {
+    PostMessageW(window, WEB_VIEW_PROCESS_FAILED, static_cast<WPARAM>(*kind), web_view.number);
+  }
+}
+
+// The browser process ended: the runtime has closed the view, which is
+// released and made anew on the same window.
+void make_view_anew(WebView& web_view) {
+  ComRef<ICoreWebView2> old_view;
+  *old_view.put() = std::exchange(web_view.view, nullptr);
+  ComRef<ICoreWebView2Controller> old_controller;
+  *old_controller.put() = std::exchange(web_view.controller, nullptr);
+  if (old_controller.get() != nullptr) old_controller->Close();
+  old_view.reset();
+  old_controller.reset();
+
+  const std::string fault = make_view(web_view);
+  if (fault.empty()) {
+    view_made(web_view);
+    return;
+  }
+  // A close meanwhile: the loop ends on its own.
+  if (is_closing(web_view.window->loop)) return;
+  fail_web_view_build(fault);
+}
+
 }  // namespace
 
 WebContext* create_web_context(const std::string& data_folder) {
@@ -324,47 +615,32 @@ WebContext* create_web_context(const std::string& data_folder) {
 
 support::Result<WebView*> build_web_view(Window* window, WebContext* context, const std::string& html,
                                          PageMessageHandler on_message) {
-  const std::wstring page = platform::to_wide(html);
-  if (page.size() * sizeof(wchar_t) > MAX_PAGE_BYTES) {
-    return fmt::format("the page is {} bytes in UTF-16, more than the {} that NavigateToString takes",
-                       page.size() * sizeof(wchar_t), MAX_PAGE_BYTES);
-  }
+  std::wstring page = platform::to_wide(html);
+  if (std::string fault = page_size_fault(page); !fault.empty()) return fault;
 
   const auto loaded = load_loader();
   if (const auto* fault = std::get_if<std::string>(&loaded)) return *fault;
 
-  auto environment_made = create_environment(std::get<CreateEnvironment>(loaded), context->data_folder);
-  if (auto* fault = std::get_if<std::string>(&environment_made)) return std::move(*fault);
-  ComRef<ICoreWebView2Environment> environment;
-  *environment.put() = std::get<ICoreWebView2Environment*>(environment_made);
-
-  auto controller_made = create_controller(environment.get(), window->handle);
-  if (auto* fault = std::get_if<std::string>(&controller_made)) return std::move(*fault);
-  ComRef<ICoreWebView2Controller> controller;
-  *controller.put() = std::get<ICoreWebView2Controller*>(controller_made);
-
-  ComRef<ICoreWebView2> view;
-  if (const HRESULT got = controller->get_CoreWebView2(view.put()); FAILED(got) || view.get() == nullptr) {
-    return failure("the WebView2 controller has no web view", FAILED(got) ? got : E_POINTER);
-  }
-  if (std::string fault = apply_settings(view.get()); !fault.empty()) return fault;
-  fill_client_area(controller.get(), window->handle);
-  if (std::string fault = add_message_handler(view.get(), std::move(on_message)); !fault.empty()) return fault;
-  if (std::string fault = add_ipc_script(view.get()); !fault.empty()) return fault;
-  if (const HRESULT navigated = view->NavigateToString(page.c_str()); FAILED(navigated)) {
-    return failure("the page could not be loaded", navigated);
-  }
-
-  auto* web_view = new WebView{window->handle, controller.release(), view.release()};
+  // The window knows its view while it is being made, so that a process
+  // failure reported meanwhile is kept for it.
+  auto* web_view = new WebView{.window = window,
+                               .create = std::get<CreateEnvironment>(loaded),
+                               .data_folder = context->data_folder,
+                               .page = std::move(page),
+                               .on_message = std::move(on_message)};
   window->web_view = web_view;
-  // The window was shown, and may have been given the focus, before the view
-  // existed.
-  fill_client_area(web_view->controller, window->handle);
-  if (GetFocus() == window->handle) take_window_focus(web_view);
+  if (std::string fault = make_view(*web_view); !fault.empty()) {
+    // The runtime may still call the handlers made for it: the view stays.
+    window->web_view = nullptr;
+    return fault;
+  }
+  view_made(*web_view);
   return web_view;
 }
 
 void run_script(WebView* web_view, const std::string& script) {
+  // While the view is made anew, the reply is for a page that is gone.
+  if (web_view->view == nullptr) return;
   // One handler for every script: the results are not wanted.
   static ICoreWebView2ExecuteScriptCompletedHandler* const drop_result =
       ScriptRun::make(IID_ICoreWebView2ExecuteScriptCompletedHandler, [](HRESULT, LPCWSTR) { return S_OK; }).release();
@@ -372,21 +648,49 @@ void run_script(WebView* web_view, const std::string& script) {
 }
 
 void follow_window_size(WebView* web_view, WPARAM kind) {
-  if (web_view == nullptr) return;
+  if (web_view == nullptr || web_view->controller == nullptr) return;
   if (kind == SIZE_MINIMIZED) {
     web_view->controller->put_IsVisible(FALSE);
     return;
   }
   web_view->controller->put_IsVisible(TRUE);
-  fill_client_area(web_view->controller, web_view->window);
+  fill_client_area(web_view->controller, web_view->window->handle);
 }
 
 void follow_window_position(WebView* web_view) {
-  if (web_view != nullptr) web_view->controller->NotifyParentWindowPositionChanged();
+  if (web_view != nullptr && web_view->controller != nullptr) {
+    web_view->controller->NotifyParentWindowPositionChanged();
+  }
 }
 
 void take_window_focus(WebView* web_view) {
-  if (web_view != nullptr) web_view->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  if (web_view != nullptr && web_view->controller != nullptr) {
+    web_view->controller->MoveFocus(COREWEBVIEW2_MOVE_FOCUS_REASON_PROGRAMMATIC);
+  }
+}
+
+void recover_web_view(WebView* web_view, WPARAM kind, LPARAM view_number) {
+  if (web_view == nullptr || view_number != web_view->number) return;
+  const auto failed = static_cast<COREWEBVIEW2_PROCESS_FAILED_KIND>(kind);
+  if (failed != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED &&
+      failed != COREWEBVIEW2_PROCESS_FAILED_KIND_RENDER_PROCESS_EXITED) {
+    return;  // the runtime recovers from these by itself
+  }
+  if (web_view->being_made) {
+    // The browser's loss outweighs the page's.
+    if (web_view->failure_while_made != COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+      web_view->failure_while_made = failed;
+    }
+    return;
+  }
+  if (failed == COREWEBVIEW2_PROCESS_FAILED_KIND_BROWSER_PROCESS_EXITED) {
+    make_view_anew(*web_view);
+    return;
+  }
+  // The runtime shows its error page in a new render process; the page's
+  // script scans again by itself once loaded. Should this fail, the browser
+  // itself is going, and its own report follows.
+  if (web_view->view != nullptr) web_view->view->NavigateToString(web_view->page.c_str());
 }
 
 }  // namespace bq::gui

@@ -17,15 +17,6 @@ constexpr wchar_t WINDOW_CLASS[] = L"BrindleQuayWin11CheckWindow";
 constexpr DWORD STYLE = WS_OVERLAPPEDWINDOW;
 constexpr DWORD EX_STYLE = 0;
 
-// The outer size of a window whose client area is width × height logical
-// pixels, at `dpi`.
-SIZE outer_size(int width, int height, UINT dpi) {
-  RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
-            MulDiv(height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI)};
-  AdjustWindowRectExForDpi(&rect, STYLE, FALSE, EX_STYLE, dpi);
-  return {rect.right - rect.left, rect.bottom - rect.top};
-}
-
 // The system's description of why `call` failed, as the window's build
 // reports it.
 std::string failure(std::string_view call, DWORD error) {
@@ -44,7 +35,8 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
 
   switch (message) {
     case WM_GETMINMAXINFO: {
-      const SIZE minimum = outer_size(window->min_width, window->min_height, GetDpiForWindow(handle));
+      const SIZE minimum = outer_size(window->min_width, window->min_height, STYLE, EX_STYLE,
+                                      window_dpi(handle, window->dpi), window->dpi);
       reinterpret_cast<MINMAXINFO*>(lparam)->ptMinTrackSize = {minimum.cx, minimum.cy};
       return 0;
     }
@@ -59,6 +51,7 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
     case WM_SIZE: follow_window_size(window->web_view, wparam); return 0;
     case WM_MOVE: follow_window_position(window->web_view); return 0;
     case WM_SETFOCUS: take_window_focus(window->web_view); return 0;
+    case WEB_VIEW_PROCESS_FAILED: recover_web_view(window->web_view, wparam, lparam); return 0;
     case WM_CLOSE:
       // Not DefWindowProcW, which would destroy the window: ending the
       // process is the handler's business.
@@ -68,11 +61,76 @@ LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPAR
   }
 }
 
+// `name` of `module`, or null where the system lacks it.
+template <typename Function>
+Function look_up(HMODULE module, const char* name) {
+  if (module == nullptr) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+}
+
+DpiFunctions look_up_dpi_functions() {
+  DpiFunctions functions;
+  // Every window program has user32 loaded already.
+  const HMODULE user32 = GetModuleHandleW(L"user32.dll");
+  functions.get_dpi_for_window = look_up<decltype(functions.get_dpi_for_window)>(user32, "GetDpiForWindow");
+  functions.adjust_window_rect_ex_for_dpi =
+      look_up<decltype(functions.adjust_window_rect_ex_for_dpi)>(user32, "AdjustWindowRectExForDpi");
+  // Only where the newer functions are missing: from the system folder, as
+  // the program runs elevated and no DLL may come from its own folder or PATH.
+  if (functions.get_dpi_for_window == nullptr) {
+    const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    functions.get_dpi_for_monitor = look_up<decltype(functions.get_dpi_for_monitor)>(shcore, "GetDpiForMonitor");
+  }
+  return functions;
+}
+
 }  // namespace
+
+const DpiFunctions& system_dpi_functions() {
+  static const DpiFunctions functions = look_up_dpi_functions();
+  return functions;
+}
+
+UINT window_dpi(HWND window, const DpiFunctions& functions) {
+  if (functions.get_dpi_for_window != nullptr) {
+    if (const UINT dpi = functions.get_dpi_for_window(window); dpi != 0) return dpi;
+  }
+  if (functions.get_dpi_for_monitor != nullptr) {
+    constexpr int MDT_EFFECTIVE_DPI = 0;
+    UINT dpi_x = 0;
+    UINT dpi_y = 0;
+    const HMONITOR monitor = MonitorFromWindow(window, MONITOR_DEFAULTTONEAREST);
+    if (SUCCEEDED(functions.get_dpi_for_monitor(monitor, MDT_EFFECTIVE_DPI, &dpi_x, &dpi_y)) && dpi_x != 0) {
+      return dpi_x;
+    }
+  }
+  // The system's DPI, which the screen's device context reports to a
+  // DPI-aware process.
+  const HDC screen = GetDC(nullptr);
+  const int dpi = screen != nullptr ? GetDeviceCaps(screen, LOGPIXELSX) : 0;
+  if (screen != nullptr) ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : USER_DEFAULT_SCREEN_DPI;
+}
+
+SIZE outer_size(int width, int height, DWORD style, DWORD ex_style, UINT dpi, const DpiFunctions& functions) {
+  RECT rect{0, 0, MulDiv(width, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI),
+            MulDiv(height, static_cast<int>(dpi), USER_DEFAULT_SCREEN_DPI)};
+  if (functions.adjust_window_rect_ex_for_dpi != nullptr) {
+    functions.adjust_window_rect_ex_for_dpi(&rect, style, FALSE, ex_style, dpi);
+  } else {
+    AdjustWindowRectEx(&rect, style, FALSE, ex_style);
+  }
+  return {rect.right - rect.left, rect.bottom - rect.top};
+}
 
 support::Result<support::Done> open_display() { return support::Done{}; }
 
 support::Result<Window*> build_window(const EventLoop& loop, const WindowAttributes& attributes) {
+  return build_window_with(loop, attributes, system_dpi_functions());
+}
+
+support::Result<Window*> build_window_with(const EventLoop& loop, const WindowAttributes& attributes,
+                                           const DpiFunctions& functions) {
   // The UI thread becomes a single-threaded apartment with OLE, as the web
   // view's runtime requires of the thread it runs on.
   if (const HRESULT initialised = OleInitialize(nullptr); FAILED(initialised)) {
@@ -90,7 +148,7 @@ support::Result<Window*> build_window(const EventLoop& loop, const WindowAttribu
     return failure("RegisterClassExW", GetLastError());
   }
 
-  auto* window = new Window{nullptr, loop, attributes.min_width, attributes.min_height};
+  auto* window = new Window{nullptr, loop, attributes.min_width, attributes.min_height, nullptr, functions};
   const std::wstring title = platform::to_wide(attributes.title);
   window->handle = CreateWindowExW(EX_STYLE, WINDOW_CLASS, title.c_str(), STYLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                    CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, instance, window);
@@ -101,7 +159,8 @@ support::Result<Window*> build_window(const EventLoop& loop, const WindowAttribu
   }
   // The window's DPI is that of the monitor the system placed it on, known
   // only once it exists.
-  const SIZE size = outer_size(attributes.width, attributes.height, GetDpiForWindow(window->handle));
+  const SIZE size = outer_size(attributes.width, attributes.height, STYLE, EX_STYLE,
+                               window_dpi(window->handle, functions), functions);
   SetWindowPos(window->handle, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   ShowWindow(window->handle, SW_SHOWDEFAULT);
   return window;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -203,15 +204,17 @@ class Win32Program : public bq::test::SystemFolderFakes {
 
   // Runs the program from `folder` with `scenario` for the fake loader, until
   // it ends (half a minute at most). When `box` is set, the error box is
-  // awaited, looked at and closed with OK.
+  // awaited, looked at and closed with OK. `meanwhile`, when given, runs once
+  // the program has started.
   ProgramRun run(const std::filesystem::path& folder, std::string_view scenario, bool box,
-                 const wchar_t* current_folder = nullptr) {
+                 const wchar_t* current_folder = nullptr, const std::function<void()>& meanwhile = {}) {
     std::filesystem::remove(log_);
     const std::string scenario_file = folder_.write("scenario.txt", scenario);
     SetEnvironmentVariableW(L"BQ_FAKE_WEBVIEW2_SCENARIO", bq::platform::to_wide(scenario_file).c_str());
     ProgramRun result;
     Child child;
     start(child, folder / "brindle-quay-win11-check.exe", current_folder);
+    if (meanwhile) meanwhile();
     if (box) result.box = inspect_box(L"Brindle Quay Win11 Check");
     result.status = wait_exit(child, 30);
     result.fatal = first_error_line(child);
@@ -304,6 +307,7 @@ TEST_F(Win32Program, AnswersThePageEndToEnd) {
   EXPECT_EQ(run.status, 0u);
   EXPECT_EQ(run.fatal, "");
   EXPECT_EQ(values_of(records, "unexpected"), std::vector<std::string>{});
+  EXPECT_EQ(values_of(records, "closed-call"), std::vector<std::string>{});
 
   // The runtime installed on the system, with the data folder under the
   // temporary directory, and nothing of the program's own.
@@ -312,7 +316,15 @@ TEST_F(Win32Program, AnswersThePageEndToEnd) {
   data_folder += L"BrindleQuayWin11Check_WebView2";
   EXPECT_EQ(values_of(records, "userDataFolder"), std::vector<std::string>{bq::platform::to_utf8(data_folder)});
   EXPECT_EQ(values_of(records, "browserExecutableFolder"), std::vector<std::string>{"(null)"});
-  EXPECT_EQ(values_of(records, "environmentOptions"), std::vector<std::string>{"(null)"});
+  // Options of the program's own: the browser arguments, and the runtime
+  // version its SDK was made for; the rest at the runtime's defaults.
+  EXPECT_EQ(values_of(records, "environmentOptions"), std::vector<std::string>{"(set)"});
+  EXPECT_EQ(values_of(records, "AdditionalBrowserArguments"),
+            std::vector<std::string>{"--disable-features=msWebOOUI,msPdfOOUI,msSmartScreenProtection"});
+  EXPECT_EQ(values_of(records, "TargetCompatibleBrowserVersion"),
+            std::vector<std::string>{bq::test::WEBVIEW2_BROWSER_VERSION});
+  EXPECT_EQ(values_of(records, "Language"), std::vector<std::string>{"(null)"});
+  EXPECT_EQ(values_of(records, "AllowSingleSignOnUsingOSPrimaryAccount"), std::vector<std::string>{"0"});
 
   // On the program's window, filling its client area.
   EXPECT_EQ(values_of(records, "CreateCoreWebView2Controller"),
@@ -404,17 +416,25 @@ TEST_F(Win32Program, ACloseRequestEndsWithStatusZeroWhileAWorkerStillRuns) {
   EXPECT_EQ(values_of(run.records, "ExecuteScript"), std::vector<std::string>{});
 }
 
-TEST_F(Win32Program, AFailedCreationStepShowsTheBoxWithItsCodeThenFailsFast) {
+// A request of the page that is answered at once, whichever page asks.
+constexpr std::string_view UNKNOWN_ACTION = R"(post {"id":1,"action":"nope","payload":{}})";
+constexpr std::string_view UNKNOWN_ACTION_REPLY = R"(window.__bqCallback(1, {"error":"Unknown action"});)";
+
+TEST_F(Win32Program, AFailureThatNoRetryMendsShowsTheBoxWithItsCodeThenFailsFast) {
+  // No runtime, another run holding the data folder with other options, or a
+  // failure after the creation steps: one try only.
   struct Case {
     std::string_view scenario;
     std::string_view detail_start;
     std::string_view code;
   };
   const Case cases[] = {
-      {"refuse CreateCoreWebView2EnvironmentWithOptions 80004005",
-       "the WebView2 environment could not be created: ", "(0x80004005)"},
-      {"answer environment 80070005", "the WebView2 environment could not be created: ", "(0x80070005)"},
-      {"answer controller 8007000E", "the WebView2 controller could not be created: ", "(0x8007000E)"},
+      {"refuse CreateCoreWebView2EnvironmentWithOptions 80070002",
+       "the WebView2 environment could not be created: ", "(0x80070002)"},
+      {"answer environment 80070002", "the WebView2 environment could not be created: ", "(0x80070002)"},
+      {"answer controller 8007139F", "the WebView2 controller could not be created: ", "(0x8007139F)"},
+      {"refuse CreateCoreWebView2Controller 8007139F",
+       "the WebView2 controller could not be created: ", "(0x8007139F)"},
       {"refuse put_AreDevToolsEnabled 80070057",
        "the WebView2 setting AreDevToolsEnabled was refused: ", "(0x80070057)"},
       {"refuse NavigateToString 80004004", "the page could not be loaded: ", "(0x80004004)"},
@@ -429,27 +449,188 @@ TEST_F(Win32Program, AFailedCreationStepShowsTheBoxWithItsCodeThenFailsFast) {
     EXPECT_TRUE(detail.ends_with(c.code)) << detail;
     EXPECT_EQ(run.status, FAIL_FAST);
     EXPECT_EQ(run.fatal, "WebView2 init error: " + detail);
+    EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 1u);
   }
 }
 
-TEST(Win32WebView, APageOverWhatNavigateToStringTakesIsRefusedFirst) {
-  // NavigateToString takes at most 2 MiB, counted in UTF-16. A page within
-  // that goes on to the loader, which this test program has none of beside
-  // it; a page beyond is refused before anything else is touched.
+TEST_F(Win32Program, ACreationThatFailsOnceIsTriedAgainFromANewEnvironmentAndThePageAnswers) {
   struct Case {
+    std::string_view failure;
+    std::size_t controllers;  // asked for
+  };
+  const Case cases[] = {
+      {"refuse CreateCoreWebView2EnvironmentWithOptions 80004005 once", 1},
+      // The failure reported on a machine's first start.
+      {"answer environment 80070490 once", 1},
+      {"refuse CreateCoreWebView2Controller 80004005 once", 2},
+      {"answer controller 8007000E once", 2},
+  };
+  const std::filesystem::path folder = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failure);
+    const ProgramRun run =
+        this->run(folder, fmt::format("{}\n{}\nclose-after-scripts 1\n", c.failure, UNKNOWN_ACTION), false);
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.fatal, "");
+    EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 2u);
+    EXPECT_EQ(values_of(run.records, "CreateCoreWebView2Controller").size(), c.controllers);
+    EXPECT_EQ(values_of(run.records, "NavigateToString").size(), 1u);
+    EXPECT_EQ(values_of(run.records, "ExecuteScript"), std::vector<std::string>{std::string(UNKNOWN_ACTION_REPLY)});
+  }
+}
+
+TEST_F(Win32Program, ACreationThatKeepsFailingGivesTheBoxWithTheLastFailureAfterFiveTries) {
+  // The first try's environment is refused at once; the four others' come,
+  // but their controllers fail. One run, as the tries take their time.
+  const ProgramRun run = this->run(copy_program(bq::test::FAKE_WEBVIEW2_LOADER),
+                                   "refuse CreateCoreWebView2EnvironmentWithOptions 80004005 once\n"
+                                   "answer controller 8007000E\n",
+                                   true);
+  ASSERT_TRUE(run.box.found);
+  const std::string detail = box_detail(run.box);
+  EXPECT_TRUE(detail.starts_with("the WebView2 controller could not be created: "))
+      << bq::platform::to_utf8(run.box.text);
+  EXPECT_TRUE(detail.ends_with("(0x8007000E)")) << detail;
+  EXPECT_EQ(run.status, FAIL_FAST);
+  EXPECT_EQ(run.fatal, "WebView2 init error: " + detail);
+  // Each try from a new environment.
+  EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 5u);
+  EXPECT_EQ(values_of(run.records, "CreateCoreWebView2Controller").size(), 4u);
+  EXPECT_EQ(values_of(run.records, "closed-call"), std::vector<std::string>{});
+}
+
+TEST_F(Win32Program, ACloseWhileTheViewIsBeingMadeEndsWithStatusZeroWithoutTheBox) {
+  struct Case {
+    std::string_view scenario;
+    std::string_view unanswered;  // the creation whose answer the program does not wait for
+  };
+  const Case cases[] = {
+      {"late environment 20000", "CreateCoreWebView2EnvironmentWithOptions"},
+      {"late controller 20000", "CreateCoreWebView2Controller"},
+      // Closed during the tries.
+      {"answer environment 80004005", ""},
+  };
+  const std::filesystem::path folder = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    const ProgramRun run = this->run(folder, c.scenario, false, nullptr, [] {
+      const HWND window = wait_for_window(L"BrindleQuayWin11CheckWindow", bq::platform::to_wide(TITLE).c_str());
+      EXPECT_NE(window, nullptr);
+      PostMessageW(window, WM_CLOSE, 0, 0);
+    });
+    // Nobody presses the box's OK: had it been shown, the run would not have
+    // ended.
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.fatal, "");
+    if (!c.unanswered.empty()) {
+      EXPECT_EQ(find_record(run.records, "answer", c.unanswered), run.records.size())
+          << "it ended without waiting for the runtime's answer";
+    }
+    EXPECT_EQ(values_of(run.records, "NavigateToString"), std::vector<std::string>{});
+  }
+}
+
+TEST_F(Win32Program, AfterAProcessOfTheRuntimeEndsThePageIsBackAndAnswers) {
+  struct Case {
+    std::string_view kind;
+    std::size_t views;        // environments and controllers made
+    std::size_t navigations;  // to the composed page
+  };
+  const Case cases[] = {
+      {"browser", 2, 2},  // the view is made anew on the window
+      {"render", 1, 2},   // the page is loaded anew
+      // The page's process does not answer, the GPU process ended: the
+      // runtime's business.
+      {"2", 1, 1},
+      {"6", 1, 1},
+  };
+  const std::string page = bq::shell::compose_page(bq::ui::INDEX_HTML, bq::ui::LOGO_PNG);
+  const std::filesystem::path folder = copy_program(bq::test::FAKE_WEBVIEW2_LOADER);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    // A page loaded anew counts its requests from 1 again.
+    const ProgramRun run = this->run(
+        folder,
+        fmt::format("{0}\nawait-scripts 1\nprocess-failed {1}\n{0}\nclose-after-scripts 2\n", UNKNOWN_ACTION, c.kind),
+        false);
+    const Records& records = run.records;
+    EXPECT_EQ(run.status, 0u);
+    EXPECT_EQ(run.fatal, "");
+    EXPECT_EQ(values_of(records, "closed-call"), std::vector<std::string>{}) << "nothing asked of the ended browser";
+    EXPECT_EQ(values_of(records, "unexpected"), std::vector<std::string>{});
+    EXPECT_EQ(values_of(records, "CreateCoreWebView2EnvironmentWithOptions").size(), c.views);
+    EXPECT_EQ(values_of(records, "CreateCoreWebView2Controller").size(), c.views);
+    EXPECT_EQ(values_of(records, "AddScriptToExecuteOnDocumentCreated").size(), c.views);
+    EXPECT_EQ(values_of(records, "add_WebMessageReceived").size(), c.views);
+    EXPECT_EQ(values_of(records, "put_AreDevToolsEnabled").size(), c.views);
+    const std::vector<std::string> navigated = values_of(records, "NavigateToString");
+    EXPECT_EQ(navigated.size(), c.navigations);
+    for (const std::string& html : navigated) EXPECT_TRUE(html == page) << "a page other than the composed one";
+
+    // The request after the failure is answered, by the page loaded last.
+    const std::size_t failed = find_record(records, "step", fmt::format("process-failed {}", c.kind));
+    const std::size_t asked = find_record(records, "step", UNKNOWN_ACTION, failed);
+    ASSERT_LT(asked, records.size());
+    std::size_t last_navigation = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      if (records[i].first == "NavigateToString") last_navigation = i;
+    }
+    EXPECT_LT(last_navigation, asked);
+    EXPECT_LT(find_record(records, "ExecuteScript", UNKNOWN_ACTION_REPLY, asked), records.size());
+    EXPECT_EQ(values_of(records, "ExecuteScript"),
+              (std::vector<std::string>{std::string(UNKNOWN_ACTION_REPLY), std::string(UNKNOWN_ACTION_REPLY)}));
+  }
+}
+
+TEST_F(Win32Program, WhenTheViewCannotBeMadeAnewTheBoxShowsWhyThenItFailsFast) {
+  const ProgramRun run = this->run(copy_program(bq::test::FAKE_WEBVIEW2_LOADER),
+                                   fmt::format("answer environment 8007139F from 2\n{}\nawait-scripts 1\n"
+                                               "process-failed browser\n",
+                                               UNKNOWN_ACTION),
+                                   true);
+  ASSERT_TRUE(run.box.found);
+  const std::string detail = box_detail(run.box);
+  EXPECT_TRUE(detail.starts_with("the WebView2 environment could not be created: ")) << detail;
+  EXPECT_TRUE(detail.ends_with("(0x8007139F)")) << detail;
+  EXPECT_EQ(run.status, FAIL_FAST);
+  EXPECT_EQ(run.fatal, "WebView2 init error: " + detail);
+  EXPECT_EQ(values_of(run.records, "CreateCoreWebView2EnvironmentWithOptions").size(), 2u);
+}
+
+TEST(Win32WebView, APageTheWebViewWouldLoadBlankIsRefusedFirst) {
+  // NavigateToString loads the page as a data: URL of its UTF-8 bytes in
+  // base64, which must stay under 2 MiB: 1,572,834 bytes at most. A page
+  // within that goes on to the loader, which this test program has none of
+  // beside it; a page beyond is refused before anything else is touched.
+  constexpr std::string_view LOADER_MISSING = "WebView2Loader.dll could not be loaded from ";
+  const auto repeat = [](std::string_view text, std::size_t times) {
+    std::string out;
+    out.reserve(text.size() * times);
+    for (std::size_t i = 0; i < times; ++i) out += text;
+    return out;
+  };
+  const auto too_large = [](std::size_t bytes, std::size_t url) {
+    return fmt::format(
+        "the page of {} bytes (UTF-8) is too large: as the data: URL the web view loads it would be {} characters, "
+        "and only a URL under 2097152 loads",
+        bytes, url);
+  };
+  struct Case {
+    std::string name;
     std::string page;
     std::string failure_start;
   };
-  std::string three_byte_letters;
-  for (int i = 0; i < 700'000; ++i) three_byte_letters += "ả";  // 2.1 MB of UTF-8, 1.4 MB of UTF-16
   const Case cases[] = {
-      {std::string(1024 * 1024, 'a'), "WebView2Loader.dll could not be loaded from "},
-      {three_byte_letters, "WebView2Loader.dll could not be loaded from "},
-      {std::string(1024 * 1024 + 1, 'a'),
-       "the page is 2097154 bytes in UTF-16, more than the 2097152 that NavigateToString takes"},
+      {"the largest ASCII page", std::string(1'572'834, 'a'), std::string(LOADER_MISSING)},
+      {"one character more", std::string(1'572'835, 'a'), too_large(1'572'835, 2'097'152)},
+      {"three more", std::string(1'572'837, 'a'), too_large(1'572'837, 2'097'152)},
+      // "ả" is three bytes of UTF-8 and one UTF-16 unit: the bytes count.
+      {"the largest page of three-byte letters", repeat("ả", 524'278), std::string(LOADER_MISSING)},
+      {"one ASCII character more", repeat("ả", 524'278) + "a", too_large(1'572'835, 2'097'152)},
+      {"a page over 2 MiB of UTF-16 that loads", std::string(1'048'577, 'a'), std::string(LOADER_MISSING)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.page.size());
+    SCOPED_TRACE(c.name);
     const auto built = bq::gui::build_web_view(nullptr, nullptr, c.page, {});
     ASSERT_TRUE(std::holds_alternative<std::string>(built));
     EXPECT_TRUE(std::get<std::string>(built).starts_with(c.failure_start)) << std::get<std::string>(built);

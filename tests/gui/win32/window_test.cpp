@@ -107,6 +107,56 @@ TEST(Win32Window, ACloseRequestReachesTheHandlerAndLeavesTheWindow) {
   DestroyWindow(handle);
 }
 
+// The DPI functions as the program finds them here (wine has Windows 10's),
+// as on Windows 8.1 (GetDpiForMonitor of shcore only), and with none at all.
+struct DpiCase {
+  const char* name;
+  DpiFunctions functions;
+};
+
+std::vector<DpiCase> dpi_cases() {
+  const HMODULE shcore = LoadLibraryExW(L"shcore.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  DpiFunctions windows_8_1;
+  windows_8_1.get_dpi_for_monitor = reinterpret_cast<decltype(windows_8_1.get_dpi_for_monitor)>(
+      reinterpret_cast<void*>(GetProcAddress(shcore, "GetDpiForMonitor")));
+  EXPECT_NE(windows_8_1.get_dpi_for_monitor, nullptr);
+  return {{"this system's", system_dpi_functions()}, {"Windows 8.1's", windows_8_1}, {"none", DpiFunctions{}}};
+}
+
+TEST(Win32Window, TheDpiFunctionsOfWindows10AreLookedUpAtRunTime) {
+  const DpiFunctions& found = system_dpi_functions();
+  EXPECT_NE(found.get_dpi_for_window, nullptr);
+  EXPECT_NE(found.adjust_window_rect_ex_for_dpi, nullptr);
+  // Needed only without them.
+  EXPECT_EQ(found.get_dpi_for_monitor, nullptr);
+}
+
+TEST(Win32Window, WithoutTheNewerDpiFunctionsItHasTheSameSizesTheWindows81Way) {
+  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  for (const DpiCase& c : dpi_cases()) {
+    SCOPED_TRACE(c.name);
+    auto built = build_window_with(loop, ATTRIBUTES, c.functions);
+    ASSERT_TRUE(std::holds_alternative<Window*>(built));
+    const HWND handle = std::get<Window*>(built)->handle;
+    // Wine's monitor and system DPI are the prefix's, as the window's is.
+    const UINT dpi = GetDpiForWindow(handle);
+    EXPECT_EQ(window_dpi(handle, c.functions), dpi);
+    const ScaledSizes* sizes = sizes_at(dpi);
+    ASSERT_NE(sizes, nullptr) << "no sizes for " << dpi << " DPI";
+    const SIZE client = client_size(handle);
+    EXPECT_EQ(client.cx, sizes->client.cx);
+    EXPECT_EQ(client.cy, sizes->client.cy);
+
+    RECT minimum{0, 0, sizes->minimum.cx, sizes->minimum.cy};
+    AdjustWindowRectExForDpi(&minimum, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+    MINMAXINFO info{};
+    SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, minimum.right - minimum.left);
+    EXPECT_EQ(info.ptMinTrackSize.y, minimum.bottom - minimum.top);
+    DestroyWindow(handle);
+  }
+}
+
 TEST(Win32ErrorBox, ShowsItsCaptionAndTextWithTheErrorIconAndOneOkButton) {
   SeenBox seen;
   std::thread watcher([&] { seen = inspect_box(L"Hộp lỗi — thử"); });
