@@ -77,8 +77,10 @@ function(bq_delay_loaded_dll target name)
   set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${folder}/lib${name}-delayed.a")
 endfunction()
 
-# The two that OpenSSL and libcurl need; every other DLL they import is a
-# KnownDLL.
+# The two that libcurl needs (OpenSSL, built without its CAPI engine, needs
+# neither). What else the libraries below name is a KnownDLL, or winmm, of
+# which nothing the program calls is linked in; tests/gui/win32/
+# known-dlls-test.sh checks the program's import table.
 bq_delay_loaded_dll(bq_delayed_bcrypt bcrypt)
 bq_delay_loaded_dll(bq_delayed_crypt32 crypt32)
 
