@@ -37,9 +37,57 @@ function(bq_mingw_library target file)
   target_link_libraries(${target} INTERFACE ${ARGN})
 endfunction()
 
-bq_mingw_library(OpenSSL::Crypto libcrypto.a ws2_32 gdi32 crypt32 bcrypt)
+# bq_delay_loaded_dll(TARGET NAME): a delay-import library for NAME.dll, made
+# at configure time from mingw-w64's import library of it, with each function
+# that library names. A DLL outside Windows' KnownDLLs that sits in the
+# program's import table is loaded before main, and looked for first in the
+# program's own folder; delay-loaded, it is loaded at its first call, after
+# main has limited the search to the system folder
+# (src/platform/library_search.hpp).
+function(bq_delay_loaded_dll target name)
+  find_library(BQ_IMPORT_LIBRARY_${name} ${name} NO_CACHE REQUIRED)
+  set(import_library "${BQ_IMPORT_LIBRARY_${name}}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${import_library}")
+  execute_process(COMMAND "${CMAKE_NM}" -g --defined-only "${import_library}"
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CMAKE_NM} could not list ${import_library}: ${errors}")
+  endif()
+  # A function has its call thunk (T) beside its __imp_ pointer; data has the
+  # pointer only, and cannot be delay-loaded.
+  string(REGEX MATCHALL "[\r\n][0-9a-f]+ T [A-Za-z_][A-Za-z0-9_@]*" thunks "\n${symbols}")
+  set(exports "")
+  foreach(thunk IN LISTS thunks)
+    string(REGEX REPLACE ".* T " "" function "${thunk}")
+    string(APPEND exports "  ${function}\n")
+  endforeach()
+  if(exports STREQUAL "")
+    message(FATAL_ERROR "${import_library} names no function")
+  endif()
+  set(folder "${CMAKE_BINARY_DIR}/delay-loaded")
+  file(MAKE_DIRECTORY "${folder}")
+  file(WRITE "${folder}/${name}.def" "LIBRARY ${name}.dll\nEXPORTS\n${exports}")
+  execute_process(COMMAND "${CMAKE_DLLTOOL}" --input-def "${folder}/${name}.def" --dllname "${name}.dll"
+                          --output-delaylib "${folder}/lib${name}-delayed.a"
+                  RESULT_VARIABLE status ERROR_VARIABLE errors)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${CMAKE_DLLTOOL} could not make the delay-import library of ${name}.dll: ${errors}")
+  endif()
+  add_library(${target} STATIC IMPORTED)
+  set_target_properties(${target} PROPERTIES IMPORTED_LOCATION "${folder}/lib${name}-delayed.a")
+endfunction()
+
+# The two that libcurl needs (OpenSSL, built without its CAPI engine, needs
+# neither). What else the libraries below name is a KnownDLL, or winmm, of
+# which nothing the program calls is linked in; tests/gui/win32/
+# known-dlls-test.sh checks the program's import table.
+bq_delay_loaded_dll(bq_delayed_bcrypt bcrypt)
+bq_delay_loaded_dll(bq_delayed_crypt32 crypt32)
+
+bq_mingw_library(OpenSSL::Crypto libcrypto.a ws2_32 gdi32 bq_delayed_crypt32 bq_delayed_bcrypt)
 bq_mingw_library(OpenSSL::SSL libssl.a OpenSSL::Crypto)
-bq_mingw_library(CURL::libcurl libcurl.a OpenSSL::SSL ZLIB::ZLIB ws2_32 winmm crypt32 bcrypt advapi32)
+bq_mingw_library(CURL::libcurl libcurl.a OpenSSL::SSL ZLIB::ZLIB ws2_32 winmm bq_delayed_crypt32 bq_delayed_bcrypt
+                 advapi32)
 target_compile_definitions(CURL::libcurl INTERFACE CURL_STATICLIB)
 
 # cpp-httplib as one header, for the tests' HTTPS server.
@@ -49,7 +97,7 @@ endif()
 add_library(bq_httplib INTERFACE)
 target_include_directories(bq_httplib SYSTEM INTERFACE "${BQ_MINGW_DEPS}/include")
 target_compile_definitions(bq_httplib INTERFACE CPPHTTPLIB_OPENSSL_SUPPORT CPPHTTPLIB_ZLIB_SUPPORT)
-target_link_libraries(bq_httplib INTERFACE OpenSSL::SSL ZLIB::ZLIB ws2_32 crypt32)
+target_link_libraries(bq_httplib INTERFACE OpenSSL::SSL ZLIB::ZLIB ws2_32 bq_delayed_crypt32)
 add_library(PkgConfig::HTTPLIB ALIAS bq_httplib)
 
 # GoogleTest from Debian's sources (libgtest-dev ships them for this); they

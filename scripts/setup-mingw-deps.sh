@@ -97,18 +97,31 @@ unpack() {
   done <"$series"
 }
 
-# OpenSSL: only the two libraries and their headers. No loadable modules or
-# engines, and a configuration folder that only administrators may write, as
-# OpenSSL's own Windows default; the program does not load it anyway (see
-# libcurl below).
+# OpenSSL: only the two libraries and their headers. Its set-up and its
+# fetches load no configuration file (no-autoload-config); it still loads one
+# (the file OPENSSL_CONF names, else openssl.cnf in OPENSSLDIR) on its first
+# lookup of an object's name, unless the caller declined it first, as libcurl
+# below does. It has no engines (no-engine, which also leaves out the CAPI
+# engine and its CRYPT32 imports) and no loadable modules (no-dso). The three
+# folders compiled into it are OpenSSL's own Windows defaults, under
+# C:/Program Files, where only administrators may create a folder; left to
+# Configure they would follow the prefix, on Windows a folder such as C:\opt,
+# which any user may create. They are given to make, not to Configure: run
+# here, Configure takes a drive's path for a relative one and puts the prefix
+# before it.
+ssl_dirs=(
+  OPENSSLDIR="C:/Program Files/Common Files/SSL"
+  ENGINESDIR="C:/Program Files/OpenSSL/lib/engines-3"
+  MODULESDIR="C:/Program Files/OpenSSL/lib/ossl-modules"
+)
 unpack openssl
 (
   cd "$work/openssl" &&
     CC=gcc-posix ./Configure mingw64 --cross-compile-prefix="$triplet-" \
-      no-shared no-tests no-dso --prefix="$prefix" --libdir=lib \
-      --openssldir="C:/Program Files/Common Files/SSL" >"$work/openssl.log" 2>&1 &&
-    make -j"$jobs" build_libs >>"$work/openssl.log" 2>&1 &&
-    make install_dev DESTDIR="$stage" >>"$work/openssl.log" 2>&1
+      no-shared no-tests no-dso no-engine no-autoload-config --prefix="$prefix" --libdir=lib \
+      >"$work/openssl.log" 2>&1 &&
+    make -j"$jobs" "${ssl_dirs[@]}" build_libs >>"$work/openssl.log" 2>&1 &&
+    make "${ssl_dirs[@]}" install_dev DESTDIR="$stage" >>"$work/openssl.log" 2>&1
 ) || {
   tail -n 40 "$work/openssl.log" >&2
   exit 1
@@ -116,8 +129,10 @@ unpack openssl
 
 # libcurl: HTTP and HTTPS over OpenSSL with gzip. It trusts only what the
 # program hands it: no CA bundle or folder compiled in, no fallback to
-# OpenSSL's default paths, no OpenSSL configuration file read. Debian's last
-# two patches make its GnuTLS and NSS flavours and are left out.
+# OpenSSL's default paths. It declines OpenSSL's configuration file as it sets
+# OpenSSL up (CURL_DISABLE_OPENSSL_AUTO_LOAD_CONFIG), before anything could
+# load one. Debian's last two patches make its GnuTLS and NSS flavours and are
+# left out.
 unpack curl "90_gnutls.patch 99_nss.patch"
 cmake -S "$work/curl" -B "$work/curl-build" -G Ninja \
   -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \

@@ -13,6 +13,7 @@
 #include "gui/startup_failure.hpp"
 #include "gui/web_view.hpp"
 #include "gui/window.hpp"
+#include "platform/library_search.hpp"
 #include "platform/temp_dir.hpp"
 #include "shell/bridge.hpp"
 #include "shell/fatal.hpp"
@@ -56,6 +57,11 @@ void event_loop_handler(const EventLoop& loop, WebView* web_view, LoopEvent even
 
 int main() {
   using namespace bq::gui;
+
+  // Before anything loads a library by name: the DLLs delay-loaded for the
+  // consultation's TLS, and those the system loads for the window.
+  const auto limited = bq::platform::limit_library_search();
+  if (const auto* failure = std::get_if<std::string>(&limited)) bq::shell::fatal_error(*failure);
 
   const auto display = open_display();
   if (const auto* failure = std::get_if<std::string>(&display)) fail_display(*failure);
