@@ -79,8 +79,8 @@ endfunction()
 
 # The two that libcurl needs (OpenSSL, built without its CAPI engine, needs
 # neither). What else the libraries below name is a KnownDLL, or winmm, of
-# which nothing the program calls is linked in; tests/gui/win32/
-# known-dlls-test.sh checks the program's import table.
+# which nothing the program calls is linked in;
+# tests/gui/win32/program-imports.sh checks the program's import table.
 bq_delay_loaded_dll(bq_delayed_bcrypt bcrypt)
 bq_delay_loaded_dll(bq_delayed_crypt32 crypt32)
 
