@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <utility>
-#include <variant>
 #include <vector>
 
 #include <fmt/format.h>
@@ -133,19 +132,20 @@ support::Result<platform::HttpsResponse> exchange(const LeadTransport& transport
     // Each hop gets what is left of the one deadline; none left fails it.
     request.limits.deadline_ms =
         static_cast<long>(std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count());
-    support::Result<platform::HttpsResponse> exchanged = platform::https_exchange(request);
-    const auto* answer = std::get_if<platform::HttpsResponse>(&exchanged);
-    if (answer == nullptr) return exchanged;
+    support::Result<platform::HttpsResponse> answer = platform::https_exchange(request);
+    if (!answer) return answer;
     const long status = answer->status;
     if (status >= 300 && status <= 398) {
-      if (followed == MAX_FOLLOWED_REDIRECTS) return fmt::format("more than {} redirects", MAX_FOLLOWED_REDIRECTS);
+      if (followed == MAX_FOLLOWED_REDIRECTS) {
+        return support::Unexpected(fmt::format("more than {} redirects", MAX_FOLLOWED_REDIRECTS));
+      }
       const bool is_get = request.method == platform::HttpMethod::get;
       const bool to_get = status == 301 || status == 302 || status == 303;
       const bool keeps_get = (status == 307 || status == 308) && is_get;
       if (answer->location && (to_get || keeps_get)) {
-        support::Result<platform::Url> next = platform::resolve_url(request.url, *answer->location);
-        if (const auto* fault = std::get_if<std::string>(&next)) return *fault;
-        request.url = std::move(std::get<platform::Url>(next).text);
+        support::Result<std::string> next = platform::resolve_url(request.url, *answer->location);
+        if (!next) return support::Unexpected(std::move(next).error());
+        request.url = std::move(*next);
         if (!is_get) {
           request.method = platform::HttpMethod::get;
           request.headers = {"Accept: application/json", origin, referer};
@@ -154,7 +154,7 @@ support::Result<platform::HttpsResponse> exchange(const LeadTransport& transport
         continue;
       }
     }
-    return exchanged;
+    return answer;
   }
 }
 
@@ -171,9 +171,9 @@ LeadReply reply_for(const platform::HttpsResponse& answer, const std::string& co
 
 }  // namespace
 
-std::optional<LeadRequest> build_lead_request(const LeadForm& form) {
+support::Result<LeadRequest> build_lead_request(const LeadForm& form) {
   const std::string_view phone = support::trim_white_space(form.phone);
-  if (!phone_accepted(phone)) return std::nullopt;
+  if (!phone_accepted(phone)) return support::Unexpected(PHONE_CHECK_MESSAGE);
   return LeadRequest{std::string(phone),
                      std::string(LOCALE),
                      lead_note(form),
@@ -185,13 +185,13 @@ std::optional<LeadRequest> build_lead_request(const LeadForm& form) {
 LeadReply submit_consultation_lead(const LeadForm& form) { return submit_consultation_lead(form, LeadTransport{}); }
 
 LeadReply submit_consultation_lead(const LeadForm& form, const LeadTransport& transport) {
-  const std::optional<LeadRequest> request = build_lead_request(form);
-  if (!request) return failure(std::string(PHONE_CHECK_MESSAGE));
+  const support::Result<LeadRequest> request = build_lead_request(form);
+  if (!request) return failure(request.error());
   const std::string body = support::write_json(nlohmann::json(*request));
   const support::Result<platform::HttpsResponse> answer = exchange(transport, body);
   // Whatever the transport's reason, the page shows one text for it.
-  if (std::holds_alternative<std::string>(answer)) return failure(network_message());
-  return reply_for(std::get<platform::HttpsResponse>(answer), request->contact);
+  if (!answer) return failure(network_message());
+  return reply_for(*answer, request->contact);
 }
 
 }  // namespace bq::engine

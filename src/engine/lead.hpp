@@ -12,6 +12,7 @@
 #include "engine/vendor.hpp"
 #include "platform/https.hpp"
 #include "support/json_optional.hpp"
+#include "support/result.hpp"
 
 namespace bq::engine {
 
@@ -58,10 +59,10 @@ struct LeadReply {
 // All three keys; an absent one is null.
 NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE(LeadReply, ok, displayContact, error)
 
-// The request for a form, or nullopt when the phone text does not hold 9 to 12
-// ASCII digits (the reply is then PHONE_CHECK_MESSAGE and nothing is sent).
+// The request for a form, or PHONE_CHECK_MESSAGE when the phone text does not
+// hold 9 to 12 ASCII digits (that is then the reply, and nothing is sent).
 // Pure: safe on any thread.
-std::optional<LeadRequest> build_lead_request(const LeadForm& form);
+support::Result<LeadRequest> build_lead_request(const LeadForm& form);
 
 // Where a request goes and whom it trusts. The program always sends with the
 // defaults; tests point it at a local server with roots of their own.

@@ -25,28 +25,32 @@ std::string output_too_long_description() {
 support::Result<RawHardwareSnapshot> read_probe_output(const platform::ChildOutput& child) {
   // Neither the cut output nor the exit code of a killed child tells anything;
   // the record was not read, and the description says why.
-  if (child.output_exceeded) return std::string(READ_FAULT_PREFIX) + output_too_long_description();
+  if (child.output_exceeded) return support::Unexpected(std::string(READ_FAULT_PREFIX) + output_too_long_description());
   const std::string out_text = support::decode_utf8_lossy(child.out);
   const std::string_view output = support::trim_white_space(out_text);
   if (child.exitCode != 0 && output.empty()) {
     const std::string err_text = support::decode_utf8_lossy(child.err);
     const std::string_view error = support::trim_white_space(err_text);
-    if (error.empty()) return std::string(NO_DATA);
-    return std::string(error);
+    if (error.empty()) return support::Unexpected(NO_DATA);
+    return support::Unexpected(error);
   }
   const std::size_t brace = output.find('{');
-  if (brace == std::string_view::npos) return std::string(NO_JSON);
+  if (brace == std::string_view::npos) return support::Unexpected(NO_JSON);
   auto record = read_snapshot(output.substr(brace));
-  if (auto* fault = std::get_if<std::string>(&record)) return std::string(READ_FAULT_PREFIX) + *fault;
+  if (!record) return support::Unexpected(std::string(READ_FAULT_PREFIX) + record.error());
   return record;
 }
 
-support::Result<RawHardwareSnapshot> probe_hardware() { return probe_hardware(probe_command()); }
+support::Result<RawHardwareSnapshot> probe_hardware() {
+  const support::Result<ProbeCommand> command = probe_command();
+  if (!command) return support::Unexpected(std::string(CANNOT_START_PREFIX) + command.error());
+  return probe_hardware(*command);
+}
 
 support::Result<RawHardwareSnapshot> probe_hardware(const ProbeCommand& command) {
-  auto child = platform::run_child(command.program, command.args, MAX_PROBE_OUTPUT_BYTES, command.dropped);
-  if (auto* failure = std::get_if<std::string>(&child)) return std::string(CANNOT_START_PREFIX) + *failure;
-  return read_probe_output(std::get<platform::ChildOutput>(child));
+  const auto child = platform::run_child(command.program, command.args, MAX_PROBE_OUTPUT_BYTES, command.dropped);
+  if (!child) return support::Unexpected(std::string(CANNOT_START_PREFIX) + child.error());
+  return read_probe_output(*child);
 }
 
 }  // namespace bq::engine

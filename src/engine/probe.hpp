@@ -38,8 +38,11 @@ struct ProbeCommand {
 };
 
 // This platform's probe: powershell.exe with the probe script on Windows,
-// /bin/sh -c with the POSIX stand-in script elsewhere.
-ProbeCommand probe_command();
+// /bin/sh -c with the POSIX stand-in script elsewhere. On Windows it fails
+// when powershell.exe's path cannot be made (system_folder.hpp); the message
+// is then the one that a failed start would give. Safe to call from any
+// thread.
+support::Result<ProbeCommand> probe_command();
 
 // The messages of a failed probe.
 inline constexpr std::string_view CANNOT_START_PREFIX = "Không gọi được PowerShell: ";
@@ -65,7 +68,9 @@ support::Result<RawHardwareSnapshot> read_probe_output(const platform::ChildOutp
 
 // Runs this platform's probe. Blocks the calling thread until the child has
 // exited and both of its output pipes have ended, with no time limit. Keeps
-// no state: calls on several threads run independent children.
+// no state: calls on several threads run independent children. A command
+// that cannot be made fails as a child that cannot start does
+// (CANNOT_START_PREFIX and the reason).
 support::Result<RawHardwareSnapshot> probe_hardware();
 
 // The same with another command in place of the platform's (tests, the

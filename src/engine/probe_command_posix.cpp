@@ -9,6 +9,8 @@ namespace bq::engine {
 // scripts/probe-linux.sh, compiled in.
 extern const std::string_view LINUX_PROBE_SCRIPT;
 
-ProbeCommand probe_command() { return {"/bin/sh", {"-c", std::string(LINUX_PROBE_SCRIPT)}}; }
+support::Result<ProbeCommand> probe_command() {
+  return ProbeCommand{"/bin/sh", {"-c", std::string(LINUX_PROBE_SCRIPT)}};
+}
 
 }  // namespace bq::engine

@@ -1,6 +1,8 @@
 // The probe on Windows: Windows PowerShell from the system folder, running
 // the prelude and the probe script as its -Command text.
 
+#include <utility>
+
 #include "engine/probe.hpp"
 #include "platform/system_folder.hpp"
 
@@ -17,10 +19,12 @@ namespace bq::engine {
 // elevated powershell.exe. The rest of the environment is inherited. The
 // modules it loads are kept to the system's own by the script itself
 // (scripts/probe.ps1, its first statement).
-ProbeCommand probe_command() {
-  return {platform::system_program_path("WindowsPowerShell\\v1.0\\powershell.exe"),
-          powershell_arguments(probe_command_text()),
-          {{"COR_ENABLE_PROFILING", "COR_PROFILER", "COR_PROFILER_PATH"}, {"COMPlus_"}}};
+support::Result<ProbeCommand> probe_command() {
+  support::Result<std::string> powershell = platform::system_program_path("WindowsPowerShell\\v1.0\\powershell.exe");
+  if (!powershell) return support::Unexpected(std::move(powershell).error());
+  return ProbeCommand{std::move(*powershell),
+                      powershell_arguments(probe_command_text()),
+                      {{"COR_ENABLE_PROFILING", "COR_PROFILER", "COR_PROFILER_PATH"}, {"COMPlus_"}}};
 }
 
 }  // namespace bq::engine

@@ -106,7 +106,7 @@ support::Result<RawHardwareSnapshot> read_snapshot(std::string_view text) {
                        [&](std::size_t index) { read_field(reader, FIELDS[index], snapshot); });
     reader.expect_end();
   } catch (const support::JsonError& error) {
-    return std::string(error.what());
+    return support::Unexpected(error.what());
   }
   return snapshot;
 }

@@ -61,34 +61,33 @@ int main() {
   // Before anything loads a library by name: the DLLs delay-loaded for the
   // consultation's TLS, and those the system loads for the window.
   const auto limited = bq::platform::limit_library_search();
-  if (const auto* failure = std::get_if<std::string>(&limited)) bq::shell::fatal_error(*failure);
+  if (!limited) bq::shell::fatal_error(limited.error());
 
   const auto display = open_display();
-  if (const auto* failure = std::get_if<std::string>(&display)) fail_display(*failure);
+  if (!display) fail_display(display.error());
   const auto made_loop = create_event_loop();
-  if (const auto* failure = std::get_if<std::string>(&made_loop)) fail_event_loop(*failure);
-  const EventLoop& loop = std::get<EventLoop>(made_loop);
+  if (!made_loop) fail_event_loop(made_loop.error());
+  const EventLoop& loop = *made_loop;
   bq::shell::EventLoopProxy proxy = create_event_loop_proxy(loop);
 
   const auto window = build_window(loop, WINDOW);
-  if (const auto* failure = std::get_if<std::string>(&window)) fail_window_build(*failure);
+  if (!window) fail_window_build(window.error());
 
   WebContext* context = create_web_context(bq::platform::temp_dir_path(WEB_VIEW_DATA_FOLDER));
 
   // The composed page lives only until the web view has taken its copy.
   const auto web_view =
-      build_web_view(std::get<Window*>(window), context, bq::shell::compose_page(bq::ui::INDEX_HTML, bq::ui::LOGO_PNG),
+      build_web_view(*window, context, bq::shell::compose_page(bq::ui::INDEX_HTML, bq::ui::LOGO_PNG),
                      [proxy = std::move(proxy)](std::string_view body) { bq::shell::ipc_handler(proxy, body); });
-  if (const auto* failure = std::get_if<std::string>(&web_view)) {
+  if (!web_view) {
     // The user closed the window while the view was being built: the close
     // is what they asked for, not an error box.
     if (is_closing(loop)) bq::shell::end_process(0);
-    fail_web_view_build(*failure);
+    fail_web_view_build(web_view.error());
   }
 
-  run_event_loop(loop, [&loop, view = std::get<WebView*>(web_view)](LoopEvent event) {
-    event_loop_handler(loop, view, std::move(event));
-  });
+  run_event_loop(loop,
+                 [&loop, view = *web_view](LoopEvent event) { event_loop_handler(loop, view, std::move(event)); });
   // Workers may still be running: end without running any destructor.
   bq::shell::end_process(0);
 }

@@ -25,7 +25,7 @@ struct WindowAttributes {
 // Connects to the display; the program's command line is not read. Returns
 // the library's description of a failure. Called once, on the main thread,
 // before any other toolkit call.
-support::Result<support::Done> open_display();
+support::Result<void> open_display();
 
 // Builds the window and shows it at once: resizable, decorated by the system,
 // no icon, placed by the window manager. Its close request reaches `loop`'s

@@ -69,16 +69,10 @@ struct HttpsResponse {
 // Safe to call from several threads at once: each call has its own connection.
 support::Result<HttpsResponse> https_exchange(const HttpsRequest& request);
 
-// An absolute URL.
-struct Url {
-  std::string text;
-  bool operator==(const Url&) const = default;
-};
-
-// `reference` resolved against the absolute URL `base` as a redirect's
-// Location is (RFC 3986), with spaces and other bytes a URL may not hold
-// percent-encoded; libcurl's description of the fault when either cannot be
-// read as a URL. Safe to call from any thread.
-support::Result<Url> resolve_url(const std::string& base, const std::string& reference);
+// The absolute URL of `reference` resolved against the absolute URL `base`
+// as a redirect's Location is (RFC 3986), with spaces and other bytes a URL
+// may not hold percent-encoded; libcurl's description of the fault when either
+// cannot be read as a URL. Safe to call from any thread.
+support::Result<std::string> resolve_url(const std::string& base, const std::string& reference);
 
 }  // namespace bq::platform

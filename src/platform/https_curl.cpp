@@ -139,26 +139,26 @@ CURLcode configure(CURL* curl, const HttpsRequest& request, curl_blob& roots, cu
 
 // curl's own words for a failed transfer: the error buffer's detail where it
 // wrote one, else the text of the code.
-std::string failure_text(CURLcode code, const char* error_text) {
-  return error_text[0] != '\0' ? std::string(error_text) : std::string(curl_easy_strerror(code));
+support::Unexpected failure_text(CURLcode code, const char* error_text) {
+  return support::Unexpected(error_text[0] != '\0' ? error_text : curl_easy_strerror(code));
 }
 
 }  // namespace
 
 support::Result<HttpsResponse> https_exchange(const HttpsRequest& request) {
   // curl reads a time-out of 0 as none at all.
-  if (request.limits.deadline_ms <= 0) return std::string(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
-  if (const CURLcode ready = curl_ready(); ready != CURLE_OK) return std::string(curl_easy_strerror(ready));
+  if (request.limits.deadline_ms <= 0) return support::Unexpected(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
+  if (const CURLcode ready = curl_ready(); ready != CURLE_OK) return support::Unexpected(curl_easy_strerror(ready));
   char error_text[CURL_ERROR_SIZE] = "";  // outlives the handle that writes into it
   const CurlEasy handle(curl_easy_init());
-  if (!handle) return std::string("curl_easy_init failed");
+  if (!handle) return support::Unexpected("curl_easy_init failed");
   CURL* const curl = handle.get();
 
   std::vector<std::string> lines = request.headers;
   // "Expect:" keeps curl from adding its own 100-continue header to a long body.
   if (request.method == HttpMethod::post) lines.emplace_back("Expect:");
   const CurlSlist headers = header_list(lines);
-  if (!lines.empty() && !headers) return std::string(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
+  if (!lines.empty() && !headers) return support::Unexpected(curl_easy_strerror(CURLE_OUT_OF_MEMORY));
   Transfer transfer{curl, request.limits.max_body_bytes, false, {}};
   curl_blob roots{};
   if (const CURLcode refused = configure(curl, request, roots, headers.get(), transfer, error_text);
@@ -171,7 +171,7 @@ support::Result<HttpsResponse> https_exchange(const HttpsRequest& request) {
   // past the bound; whether a final status had arrived decides which it is.
   const CURLcode result = curl_easy_perform(curl);
   if (!transfer.final_headers) {
-    return result != CURLE_OK ? failure_text(result, error_text) : std::string("no final status received");
+    return result != CURLE_OK ? failure_text(result, error_text) : support::Unexpected("no final status received");
   }
   HttpsResponse response;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);
@@ -184,17 +184,17 @@ support::Result<HttpsResponse> https_exchange(const HttpsRequest& request) {
   return response;
 }
 
-support::Result<Url> resolve_url(const std::string& base, const std::string& reference) {
+support::Result<std::string> resolve_url(const std::string& base, const std::string& reference) {
   const CurlUrl url(curl_url());
-  if (!url) return std::string(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
+  if (!url) return support::Unexpected(curl_url_strerror(CURLUE_OUT_OF_MEMORY));
   CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, base.c_str(), 0);
   if (code == CURLUE_OK) {
     code = curl_url_set(url.get(), CURLUPART_URL, reference.c_str(), CURLU_URLENCODE | CURLU_ALLOW_SPACE);
   }
   char* text = nullptr;
   if (code == CURLUE_OK) code = curl_url_get(url.get(), CURLUPART_URL, &text, 0);
-  if (code != CURLUE_OK) return std::string(curl_url_strerror(code));
-  Url resolved{text};
+  if (code != CURLUE_OK) return support::Unexpected(curl_url_strerror(code));
+  std::string resolved = text;
   curl_free(text);
   return resolved;
 }

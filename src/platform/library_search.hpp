@@ -15,6 +15,6 @@ namespace bq::platform {
 // after this. The POSIX dynamic loader never looks in those folders: there is
 // nothing to do there. Returns the system's reason on failure.
 // Called first in main, before any other thread or library is started.
-support::Result<support::Done> limit_library_search();
+support::Result<void> limit_library_search();
 
 }  // namespace bq::platform

@@ -45,15 +45,18 @@ void open_link(const std::string& link) {
   // such a link is not opened at all.
   const auto args = windows_start_arguments(link);
   if (!args) return;
+  // Without cmd.exe's path there is nothing to start: the link is not opened.
   // The start names the program by its file name, so cmd.exe receives
   // exactly the line that windows_start_command_line gives.
-  const std::string cmd = system_program_path("cmd.exe");
+  const support::Result<std::string> cmd = system_program_path("cmd.exe");
+  if (!cmd) return;
   if (const Handle shell = desktop_shell_process()) {
-    if (std::holds_alternative<support::Done>(start_detached_under(shell.get(), cmd, *args))) return;
+    if (start_detached_under(shell.get(), *cmd, *args)) return;
   }
   // Without a shell to run under (none runs, it could not be opened, or the
-  // start under it failed), the link still opens, from this process.
-  (void)start_detached(cmd, *args);
+  // start under it failed), the link still opens, from this process. A
+  // failure to start is dropped, as open_link promises.
+  (void)start_detached(*cmd, *args);
 }
 
 }  // namespace bq::platform

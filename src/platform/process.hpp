@@ -64,6 +64,6 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
 // Windows the child inherits no handle at all.
 // When it could not be started, the result is the launcher's description, as
 // run_child gives it. Safe to call from any thread.
-support::Result<support::Done> start_detached(const std::string& program, const std::vector<std::string>& args);
+support::Result<void> start_detached(const std::string& program, const std::vector<std::string>& args);
 
 }  // namespace bq::platform

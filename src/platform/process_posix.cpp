@@ -28,32 +28,37 @@ namespace bq::platform {
 namespace {
 
 // The launcher's description of a start failure.
-std::string launch_error(int code) {
-  if (code == ENOENT) return "program not found";
-  return os_error_message(static_cast<unsigned long>(code));
+support::Unexpected launch_error(int code) {
+  if (code == ENOENT) return support::Unexpected("program not found");
+  return support::Unexpected(os_error_message(static_cast<unsigned long>(code)));
 }
 
 // Moves a descriptor above the standard three, so that the child's dup2 onto
 // 0, 1 and 2 can never overwrite a pipe end it still has to copy (this happens
 // when the parent runs with one of its standard streams closed).
-// Holds no descriptor when it cannot be moved, with errno telling why.
-Fd above_standard_streams(Fd fd) {
+support::Result<Fd> above_standard_streams(Fd fd) {
   if (fd.get() > STDERR_FILENO) return fd;
   Fd moved(::fcntl(fd.get(), F_DUPFD_CLOEXEC, STDERR_FILENO + 1));
-  const int saved = errno;
-  fd.reset();
-  errno = saved;
+  if (moved.get() < 0) return launch_error(errno);
   return moved;
 }
 
+struct Pipe {
+  Fd read_end;
+  Fd write_end;
+};
+
 // A pipe whose ends are close-on-exec, so that children started by other
 // threads at the same moment inherit neither end.
-bool make_pipe(Fd& read_end, Fd& write_end) {
+support::Result<Pipe> make_pipe() {
   std::array<int, 2> fds{};
-  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return false;
-  read_end = above_standard_streams(Fd(fds[0]));
-  write_end = above_standard_streams(Fd(fds[1]));
-  return read_end.get() >= 0 && write_end.get() >= 0;
+  if (::pipe2(fds.data(), O_CLOEXEC) != 0) return launch_error(errno);
+  Fd write_end(fds[1]);
+  support::Result<Fd> read_end = above_standard_streams(Fd(fds[0]));
+  if (!read_end) return support::Unexpected(read_end.error());
+  support::Result<Fd> moved_write_end = above_standard_streams(std::move(write_end));
+  if (!moved_write_end) return support::Unexpected(moved_write_end.error());
+  return Pipe{std::move(*read_end), std::move(*moved_write_end)};
 }
 
 std::vector<char*> argv_of(const std::string& program, const std::vector<std::string>& args) {
@@ -142,12 +147,14 @@ std::vector<char*> environment_without(const DroppedVariables& dropped) {
   return kept;
 }
 
-// Waits for `pid`, retrying on EINTR. Returns 0 with the status, or errno.
-int wait_for(pid_t pid, int& status) {
+// Waits for `pid`, retrying on EINTR: its status, or why it could not be
+// waited for.
+support::Result<int> wait_for(pid_t pid) {
+  int status = 0;
   while (::waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) return errno;
+    if (errno != EINTR) return launch_error(errno);
   }
-  return 0;
+  return status;
 }
 
 // glibc 2.36 declares pidfd_open without C linkage, so the call goes direct.
@@ -232,8 +239,14 @@ bool drain(Fd& out_fd, Fd& err_fd, int child, std::size_t room, std::string& out
 
 support::Result<ChildOutput> run_child(const std::string& program, const std::vector<std::string>& args,
                                        std::size_t max_output_bytes, const DroppedVariables& dropped) {
-  Fd out_read, out_write, err_read, err_write;
-  if (!make_pipe(out_read, out_write) || !make_pipe(err_read, err_write)) return launch_error(errno);
+  support::Result<Pipe> out_pipe = make_pipe();
+  if (!out_pipe) return support::Unexpected(out_pipe.error());
+  support::Result<Pipe> err_pipe = make_pipe();
+  if (!err_pipe) return support::Unexpected(err_pipe.error());
+  Fd& out_read = out_pipe->read_end;
+  Fd& out_write = out_pipe->write_end;
+  Fd& err_read = err_pipe->read_end;
+  Fd& err_write = err_pipe->write_end;
 
   FileActions actions;
   if (!actions.ok()) return launch_error(ENOMEM);
@@ -267,13 +280,13 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
     err_read.reset();
     result.output_exceeded = true;
   }
-  int status = 0;
-  if (const int error = wait_for(pid, status); error != 0) return launch_error(error);
-  result.exitCode = exit_code_of(status);
+  const support::Result<int> status = wait_for(pid);
+  if (!status) return support::Unexpected(status.error());
+  result.exitCode = exit_code_of(*status);
   return result;
 }
 
-support::Result<support::Done> start_detached(const std::string& program, const std::vector<std::string>& args) {
+support::Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) {
   // The reaper thread is started first and spawns the child itself, so a
   // thread that cannot be created means no child at all, never an unreaped one.
   std::promise<int> started;  // 0, or why the child could not be started
@@ -287,14 +300,14 @@ support::Result<support::Done> start_detached(const std::string& program, const 
       if (attributes.ok()) rc = ::posix_spawnp(&pid, program.c_str(), nullptr, attributes.get(), argv.data(), environ);
       started.set_value(rc);
       if (rc != 0) return;
-      int status = 0;
-      wait_for(pid, status);
+      // Only reaps the child: nobody waits for its outcome.
+      (void)wait_for(pid);
     }).detach();
   } catch (const std::system_error& error) {
     return launch_error(error.code().value());
   }
   if (const int rc = outcome.get(); rc != 0) return launch_error(rc);
-  return support::Done{};
+  return {};
 }
 
 }  // namespace bq::platform

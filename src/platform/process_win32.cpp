@@ -34,12 +34,12 @@ constexpr DWORD PIPE_BUFFER_BYTES = 64 * 1024;
 constexpr std::size_t AFTER_EXIT_BYTES = 1u << 20;
 
 // The launcher's description of a start failure.
-std::string launch_error(DWORD code) {
-  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return "program not found";
-  return os_error_message(code);
+support::Unexpected launch_error(DWORD code) {
+  if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return support::Unexpected("program not found");
+  return support::Unexpected(os_error_message(code));
 }
 
-std::string last_error() { return launch_error(::GetLastError()); }
+support::Unexpected last_error() { return launch_error(::GetLastError()); }
 
 SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE}; }
 
@@ -47,51 +47,58 @@ SECURITY_ATTRIBUTES inheritable() { return {sizeof(SECURITY_ATTRIBUTES), nullptr
 // child's end is inheritable, which matters only to a start that names it in
 // its handle list. Anonymous pipes cannot be read overlapped, hence a named
 // pipe with a name of its own that no one else can have opened first.
-// Returns 0, or the system's error code.
-DWORD make_pipe(Handle& read_end, Handle& write_end) {
+struct Pipe {
+  Handle read_end;
+  Handle write_end;
+};
+
+support::Result<Pipe> make_pipe() {
   static std::atomic<unsigned long> serial{0};
   const std::wstring name = L"\\\\.\\pipe\\bq-child-" + std::to_wstring(::GetCurrentProcessId()) + L"-" +
                             std::to_wstring(serial.fetch_add(1));
-  read_end = Handle(::CreateNamedPipeW(name.c_str(),
-                                       PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
-                                       PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1,
-                                       0, PIPE_BUFFER_BYTES, 0, nullptr));
-  if (!read_end) return ::GetLastError();
+  Pipe pipe;
+  pipe.read_end = Handle(
+      ::CreateNamedPipeW(name.c_str(), PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                         PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                         PIPE_BUFFER_BYTES, 0, nullptr));
+  if (!pipe.read_end) return last_error();
   SECURITY_ATTRIBUTES attributes = inheritable();
-  write_end = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &attributes, OPEN_EXISTING, 0, nullptr));
-  if (!write_end) return ::GetLastError();
-  return 0;
+  pipe.write_end = Handle(::CreateFileW(name.c_str(), GENERIC_WRITE, 0, &attributes, OPEN_EXISTING, 0, nullptr));
+  if (!pipe.write_end) return last_error();
+  return pipe;
 }
 
 // A list of one attribute of a process to be created. The list points at
 // the attribute's value, which must outlive it.
 class OneAttribute {
  public:
-  OneAttribute(DWORD_PTR attribute, void* value, SIZE_T size) {
+  // The list, or the launcher's description of why it could not be made.
+  static support::Result<OneAttribute> make(DWORD_PTR attribute, void* value, SIZE_T size) {
+    OneAttribute made;
     SIZE_T bytes = 0;
     ::InitializeProcThreadAttributeList(nullptr, 1, 0, &bytes);
-    storage_ = std::make_unique<char[]>(bytes);
-    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-    if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) {
-      error_ = ::GetLastError();
-      return;
-    }
-    list_ = list;
-    if (!::UpdateProcThreadAttribute(list_, 0, attribute, value, size, nullptr, nullptr)) error_ = ::GetLastError();
+    made.storage_ = std::make_unique<char[]>(bytes);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(made.storage_.get());
+    if (!::InitializeProcThreadAttributeList(list, 1, 0, &bytes)) return last_error();
+    made.list_ = list;
+    if (!::UpdateProcThreadAttribute(made.list_, 0, attribute, value, size, nullptr, nullptr)) return last_error();
+    return made;
   }
-  OneAttribute(const OneAttribute&) = delete;
-  OneAttribute& operator=(const OneAttribute&) = delete;
+  // The list lives in `storage_`, which moves without moving its bytes.
+  OneAttribute(OneAttribute&& other) noexcept
+      : storage_(std::move(other.storage_)), list_(std::exchange(other.list_, nullptr)) {}
+  OneAttribute& operator=(OneAttribute&&) = delete;
   ~OneAttribute() {
     if (list_ != nullptr) ::DeleteProcThreadAttributeList(list_);
   }
 
-  DWORD error() const { return error_; }
   LPPROC_THREAD_ATTRIBUTE_LIST get() const { return list_; }
 
  private:
+  OneAttribute() = default;
+
   std::unique_ptr<char[]> storage_;
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
-  DWORD error_ = 0;
 };
 
 // Whether `name` and `other` are the same name to the system, which compares
@@ -153,18 +160,24 @@ std::string file_name_of(const std::string& program) {
   return slash == std::string::npos ? program : program.substr(slash + 1);
 }
 
+// A child that was started: its process and its first thread.
+struct Started {
+  Handle process;
+  Handle thread;
+};
+
 // Starts `program` with `environment`, a block of UTF-16 entries, or with this
-// process's own when it is null. Returns 0 with `started` filled in, or the
-// system's error code.
-DWORD create_process(const std::string& program, const std::vector<std::string>& args, STARTUPINFOW& info, bool inherit,
-                     DWORD flags, wchar_t* environment, PROCESS_INFORMATION& started) {
+// process's own when it is null.
+support::Result<Started> create_process(const std::string& program, const std::vector<std::string>& args,
+                                        STARTUPINFOW& info, bool inherit, DWORD flags, wchar_t* environment) {
   const std::wstring application = to_wide(program);
   std::wstring line = to_wide(windows_command_line(file_name_of(program), args));
   if (environment != nullptr) flags |= CREATE_UNICODE_ENVIRONMENT;
+  PROCESS_INFORMATION started{};
   if (!::CreateProcessW(application.c_str(), line.data(), nullptr, nullptr, inherit ? TRUE : FALSE, flags, environment,
                         nullptr, &info, &started))
-    return ::GetLastError();
-  return 0;
+    return last_error();
+  return Started{Handle(started.hProcess), Handle(started.hThread)};
 }
 
 // What may still be kept of the child's output, over both pipes together.
@@ -183,13 +196,12 @@ class Reader {
   // The system writes into the buffer until the read is over.
   ~Reader() { close(); }
 
-  // Returns 0, or the system's error code.
-  DWORD open(Handle pipe) {
+  support::Result<void> open(Handle pipe) {
     pipe_ = std::move(pipe);
     event_ = Handle(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!event_) return ::GetLastError();
+    if (!event_) return last_error();
     start_read();
-    return 0;
+    return {};
   }
 
   bool is_open() const { return static_cast<bool>(pipe_); }
@@ -278,9 +290,9 @@ void take_rest(Reader& reader, const Room& room) {
 
 // Reads both pipes at the same time until each has reached its end, or until
 // the child has exited and what it left in them is taken. Stops early once
-// the output overflows `room`, leaving the pipes open. Returns 0, or the
-// error code of a failed wait.
-DWORD drain(Reader& out, Reader& err, HANDLE child, const Room& room) {
+// the output overflows `room`, leaving the pipes open. Fails only when a wait
+// fails.
+support::Result<void> drain(Reader& out, Reader& err, HANDLE child, const Room& room) {
   std::array<Reader*, 2> readers = {&out, &err};
   while (out.is_open() || err.is_open()) {
     std::array<HANDLE, 3> waited{};
@@ -294,30 +306,33 @@ DWORD drain(Reader& out, Reader& err, HANDLE child, const Room& room) {
       const DWORD error = woken == WAIT_FAILED ? ::GetLastError() : ERROR_INVALID_HANDLE;
       out.close();
       err.close();
-      return error;
+      return launch_error(error);
     }
     // Both are looked at on every wake-up, so a busy stdout cannot hold
     // stderr back.
     for (Reader* reader : readers) {
       if (reader->completed()) reader->take();
-      if (room.exceeded) return 0;
+      if (room.exceeded) return {};
     }
     if (waited[woken - WAIT_OBJECT_0] == child) {
       take_rest(out, room);
       take_rest(err, room);
-      if (room.exceeded) return 0;
+      if (room.exceeded) return {};
     }
   }
-  return 0;
+  return {};
 }
 
 }  // namespace
 
 support::Result<ChildOutput> run_child(const std::string& program, const std::vector<std::string>& args,
                                        std::size_t max_output_bytes, const DroppedVariables& dropped) {
-  Handle out_read, out_write, err_read, err_write;
-  if (const DWORD error = make_pipe(out_read, out_write); error != 0) return launch_error(error);
-  if (const DWORD error = make_pipe(err_read, err_write); error != 0) return launch_error(error);
+  support::Result<Pipe> out_pipe = make_pipe();
+  if (!out_pipe) return support::Unexpected(out_pipe.error());
+  support::Result<Pipe> err_pipe = make_pipe();
+  if (!err_pipe) return support::Unexpected(err_pipe.error());
+  Handle& out_write = out_pipe->write_end;
+  Handle& err_write = err_pipe->write_end;
   SECURITY_ATTRIBUTES attributes = inheritable();
   const Handle input(
       ::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &attributes, OPEN_EXISTING, 0, nullptr));
@@ -326,27 +341,25 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   // The child inherits these three handles and no other, so that two children
   // started at once by two threads never get each other's pipe ends.
   std::array<HANDLE, 3> inherited = {input.get(), out_write.get(), err_write.get()};
-  const OneAttribute inherit_only(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(), sizeof inherited);
-  if (inherit_only.error() != 0) return launch_error(inherit_only.error());
+  const support::Result<OneAttribute> inherit_only =
+      OneAttribute::make(PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited.data(), sizeof inherited);
+  if (!inherit_only) return support::Unexpected(inherit_only.error());
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof(info);
   info.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
   info.StartupInfo.hStdInput = input.get();
   info.StartupInfo.hStdOutput = out_write.get();
   info.StartupInfo.hStdError = err_write.get();
-  info.lpAttributeList = inherit_only.get();
+  info.lpAttributeList = inherit_only->get();
   const DroppedNames dropped_names(dropped);
   std::wstring environment;
   if (!dropped_names.empty()) environment = environment_without(dropped_names);
   // EXTENDED_STARTUPINFO_PRESENT only says that `info` carries the handle list.
-  PROCESS_INFORMATION started{};
-  if (const DWORD error =
-          create_process(program, args, info.StartupInfo, true, CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
-                         dropped_names.empty() ? nullptr : environment.data(), started);
-      error != 0)
-    return launch_error(error);
-  const Handle process(started.hProcess);
-  const Handle thread(started.hThread);
+  const support::Result<Started> started =
+      create_process(program, args, info.StartupInfo, true, CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT,
+                     dropped_names.empty() ? nullptr : environment.data());
+  if (!started) return support::Unexpected(started.error());
+  const HANDLE process = started->process.get();
 
   // Only the child may hold the write ends now, or the reads never see an end.
   out_write.reset();
@@ -356,56 +369,51 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   Room room{max_output_bytes};
   Reader out(result.out, room);
   Reader err(result.err, room);
-  if (const DWORD error = out.open(std::move(out_read)); error != 0) return launch_error(error);
-  if (const DWORD error = err.open(std::move(err_read)); error != 0) return launch_error(error);
-  if (const DWORD error = drain(out, err, process.get(), room); error != 0) return launch_error(error);
+  if (const auto opened = out.open(std::move(out_pipe->read_end)); !opened) return support::Unexpected(opened.error());
+  if (const auto opened = err.open(std::move(err_pipe->read_end)); !opened) return support::Unexpected(opened.error());
+  if (const auto drained = drain(out, err, process, room); !drained) return support::Unexpected(drained.error());
   if (room.exceeded) {
     // Fails only when the child has already ended, which is as good.
-    ::TerminateProcess(process.get(), 1);
+    ::TerminateProcess(process, 1);
     // Whatever the child left behind that still writes now meets a closed pipe.
     out.close();
     err.close();
     result.output_exceeded = true;
   }
-  if (::WaitForSingleObject(process.get(), INFINITE) == WAIT_FAILED) return last_error();
+  if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) return last_error();
   DWORD code = 0;
-  if (!::GetExitCodeProcess(process.get(), &code)) return last_error();
+  if (!::GetExitCodeProcess(process, &code)) return last_error();
   result.exitCode = code;
   return result;
 }
 
-support::Result<support::Done> start_detached(const std::string& program, const std::vector<std::string>& args) {
+support::Result<void> start_detached(const std::string& program, const std::vector<std::string>& args) {
   // Nothing is inherited, so no pipe end of a probe running at the same
   // moment can leak into a child that is never waited for.
   STARTUPINFOW info{};
   info.cb = sizeof(info);
-  PROCESS_INFORMATION started{};
-  if (const DWORD error = create_process(program, args, info, false, CREATE_NO_WINDOW, nullptr, started); error != 0)
-    return launch_error(error);
   // Neither handle is kept: nothing waits for this child.
-  const Handle process(started.hProcess);
-  const Handle thread(started.hThread);
-  return support::Done{};
+  const support::Result<Started> started = create_process(program, args, info, false, CREATE_NO_WINDOW, nullptr);
+  if (!started) return support::Unexpected(started.error());
+  return {};
 }
 
-support::Result<support::Done> start_detached_under(HANDLE parent, const std::string& program,
-                                                    const std::vector<std::string>& args) {
+support::Result<void> start_detached_under(HANDLE parent, const std::string& program,
+                                           const std::vector<std::string>& args) {
   HANDLE parent_value = parent;
-  const OneAttribute under(PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_value, sizeof parent_value);
-  if (under.error() != 0) return launch_error(under.error());
+  const support::Result<OneAttribute> under =
+      OneAttribute::make(PROC_THREAD_ATTRIBUTE_PARENT_PROCESS, &parent_value, sizeof parent_value);
+  if (!under) return support::Unexpected(under.error());
   STARTUPINFOEXW info{};
   info.StartupInfo.cb = sizeof(info);
-  info.lpAttributeList = under.get();
+  info.lpAttributeList = under->get();
   // Nothing is inherited, as with start_detached; with a parent given, the
-  // handles inherited would be the parent's.
-  PROCESS_INFORMATION started{};
-  if (const DWORD error = create_process(program, args, info.StartupInfo, false,
-                                         CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr, started);
-      error != 0)
-    return launch_error(error);
-  const Handle process(started.hProcess);
-  const Handle thread(started.hThread);
-  return support::Done{};
+  // handles inherited would be the parent's. Neither handle of the child is
+  // kept.
+  const support::Result<Started> started =
+      create_process(program, args, info.StartupInfo, false, CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT, nullptr);
+  if (!started) return support::Unexpected(started.error());
+  return {};
 }
 
 }  // namespace bq::platform

@@ -10,11 +10,11 @@
 namespace bq::platform {
 
 // Starts a detached thread with a stack of `stack_bytes` that runs `body` and
-// then ends; nothing can wait for it. Returns Done once it is started, or
+// then ends; nothing can wait for it. Succeeds once it is started, or gives
 // the system's message for why it could not be, with its code ("MESSAGE (os
 // error N)"; `body` is then dropped without running). A stack size the system
 // refuses is such a failure, not a thread with the default stack. Safe to call
 // from any thread.
-support::Result<support::Done> start_detached_thread(std::size_t stack_bytes, std::function<void()> body);
+support::Result<void> start_detached_thread(std::size_t stack_bytes, std::function<void()> body);
 
 }  // namespace bq::platform

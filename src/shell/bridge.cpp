@@ -96,7 +96,7 @@ support::Result<IpcMessage> read_ipc_message(std::string_view body) {
     reader.expect_end();
     return message;
   } catch (const support::JsonError& error) {
-    return std::string(error.what());
+    return support::Unexpected(error.what());
   }
 }
 
@@ -107,25 +107,22 @@ void ipc_handler(const EventLoopProxy& proxy, std::string_view body, const Bridg
     handle_ipc_message(std::move(job), services);
   };
   const auto started = platform::start_detached_thread(WORKER_STACK_BYTES, std::move(worker));
-  if (const auto* failure = std::get_if<std::string>(&started)) {
-    fatal_error("cannot start a worker thread: " + *failure);
-  }
+  if (!started) fatal_error("cannot start a worker thread: " + started.error());
 }
 
 void handle_ipc_message(IpcJob job) { handle_ipc_message(std::move(job), default_services()); }
 
 void handle_ipc_message(IpcJob job, const BridgeServices& services) {
-  auto parsed = read_ipc_message(job.body);
-  auto* message = std::get_if<IpcMessage>(&parsed);
-  if (message == nullptr) return;  // no reply for a request that does not read
+  const support::Result<IpcMessage> message = read_ipc_message(job.body);
+  if (!message) return;  // no reply for a request that does not read
 
   nlohmann::json reply;
   if (message->action == "scan_hardware") {
-    auto probed = services.probe();
-    if (auto* snapshot = std::get_if<engine::RawHardwareSnapshot>(&probed)) {
-      reply = nlohmann::json(engine::evaluate_snapshot(*snapshot));
+    support::Result<engine::RawHardwareSnapshot> probed = services.probe();
+    if (probed) {
+      reply = nlohmann::json(engine::evaluate_snapshot(*probed));
     } else {
-      reply = nlohmann::json(scan_failure_report(std::move(std::get<std::string>(probed))));
+      reply = nlohmann::json(scan_failure_report(std::move(probed).error()));
     }
   } else if (message->action == "submit_lead") {
     reply = nlohmann::json(services.submit_lead(read_lead_form(message->payload)));

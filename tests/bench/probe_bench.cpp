@@ -15,8 +15,8 @@ namespace {
 void probe_this_machine(benchmark::State& state) {
   for (auto _ : state) {
     auto result = bq::engine::probe_hardware();
-    if (!std::holds_alternative<bq::engine::RawHardwareSnapshot>(result)) {
-      state.SkipWithError(std::get<std::string>(result).c_str());
+    if (!result) {
+      state.SkipWithError(result.error().c_str());
       return;
     }
     benchmark::DoNotOptimize(result);

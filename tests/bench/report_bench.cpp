@@ -15,7 +15,7 @@ bq::engine::RawHardwareSnapshot load(const char* name) {
   std::ifstream in(std::string(bq::test::TEST_DATA_DIR) + "/" + name, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
-  return std::get<bq::engine::RawHardwareSnapshot>(bq::engine::read_snapshot(buffer.str()));
+  return bq::engine::read_snapshot(buffer.str()).value();
 }
 
 void evaluate_and_write(benchmark::State& state, const char* name) {

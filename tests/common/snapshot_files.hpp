@@ -3,7 +3,6 @@
 
 #include <stdexcept>
 #include <string>
-#include <variant>
 
 #include "common/test_files.hpp"
 #include "engine/snapshot.hpp"
@@ -14,8 +13,8 @@ namespace bq::test {
 // fails the test that asked for it with the reader's message.
 inline engine::RawHardwareSnapshot snapshot_from(const std::string& name) {
   auto read = engine::read_snapshot(read_data_line(name));
-  if (const auto* error = std::get_if<std::string>(&read)) throw std::runtime_error(name + ": " + *error);
-  return std::get<engine::RawHardwareSnapshot>(std::move(read));
+  if (!read) throw std::runtime_error(name + ": " + read.error());
+  return *std::move(read);
 }
 
 }  // namespace bq::test

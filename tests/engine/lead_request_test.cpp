@@ -77,7 +77,8 @@ TEST(LeadRequestBody, PhoneTextNeedsNineToTwelveAsciiDigits) {
     SCOPED_TRACE(c.typed);
     const auto request = bq::engine::build_lead_request(form_with_phone(c.typed));
     if (c.contact.empty()) {
-      EXPECT_FALSE(request);
+      ASSERT_FALSE(request);
+      EXPECT_EQ(request.error(), bq::engine::PHONE_CHECK_MESSAGE);
       // Refused before anything is sent: the closed port would otherwise answer with the network message.
       EXPECT_EQ(send(closed_url(), form_with_phone(c.typed)),
                 failure("Vui lòng nhập đúng số điện thoại Zalo hợp lệ (10 số)."));

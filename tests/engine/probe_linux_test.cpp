@@ -33,10 +33,10 @@ std::string first_line(const std::string& path) {
   return line;
 }
 
-std::string linux_probe_script() { return bq::engine::probe_command().args.at(1); }
+std::string linux_probe_script() { return bq::engine::probe_command().value().args.at(1); }
 
 TEST(LinuxProbe, CommandIsTheShellWithTheScript) {
-  const ProbeCommand command = bq::engine::probe_command();
+  const ProbeCommand command = bq::engine::probe_command().value();
   EXPECT_EQ(command.program, "/bin/sh");
   ASSERT_EQ(command.args.size(), 2u);
   EXPECT_EQ(command.args[0], "-c");
@@ -44,10 +44,10 @@ TEST(LinuxProbe, CommandIsTheShellWithTheScript) {
 }
 
 TEST(LinuxProbe, PrintsOneLineWithTheKeysInRecordOrder) {
-  const ProbeCommand command = bq::engine::probe_command();
+  const ProbeCommand command = bq::engine::probe_command().value();
   auto result = bq::platform::run_child(command.program, command.args, bq::engine::MAX_PROBE_OUTPUT_BYTES);
-  ASSERT_TRUE(std::holds_alternative<bq::platform::ChildOutput>(result)) << std::get<std::string>(result);
-  const auto& child = std::get<bq::platform::ChildOutput>(result);
+  ASSERT_TRUE(result) << result.error();
+  const auto& child = *result;
   EXPECT_EQ(child.exitCode, 0u);
   EXPECT_EQ(child.err, "");
   ASSERT_FALSE(child.out.empty());
@@ -65,8 +65,8 @@ TEST(LinuxProbe, PrintsOneLineWithTheKeysInRecordOrder) {
 
 TEST(LinuxProbe, ThisMachinesRecordIsAcceptedAndTrue) {
   const auto result = bq::engine::probe_hardware();
-  ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result)) << std::get<std::string>(result);
-  const RawHardwareSnapshot& s = std::get<RawHardwareSnapshot>(result);
+  ASSERT_TRUE(result) << result.error();
+  const RawHardwareSnapshot& s = *result;
   // Facts that this test can read itself.
   EXPECT_EQ(s.isAdmin, ::geteuid() == 0);
   EXPECT_EQ(s.osBuild, first_line("/proc/sys/kernel/osrelease"));
@@ -112,11 +112,10 @@ exec /bin/sh -c "$2"
 bool can_make_mount_namespaces() {
   auto result = bq::platform::run_child("unshare", {"--mount", "--propagation", "private", "/bin/true"},
                                         bq::engine::MAX_PROBE_OUTPUT_BYTES);
-  const auto* child = std::get_if<bq::platform::ChildOutput>(&result);
-  return child != nullptr && child->exitCode == 0;
+  return result && result->exitCode == 0;
 }
 
-std::variant<RawHardwareSnapshot, std::string> probe_fake_machine(const FakeMachine& machine) {
+bq::support::Result<RawHardwareSnapshot> probe_fake_machine(const FakeMachine& machine) {
   TempDir dir;
   const std::filesystem::path root = dir.path() / "root";
   std::filesystem::create_directories(root / "sys");
@@ -264,10 +263,9 @@ TEST(LinuxProbe, FakeMachinesGiveTheirFactsOrTheFallbacks) {
   const nlohmann::json expected = nlohmann::json::parse(read_data_file("probe-linux-machines.json"));
   for (const FakeMachine& machine : fake_machines()) {
     const auto result = probe_fake_machine(machine);
-    ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result))
-        << machine.name << ": " << std::get<std::string>(result);
+    ASSERT_TRUE(result) << machine.name << ": " << result.error();
     ASSERT_TRUE(expected.contains(machine.name)) << machine.name;
-    const nlohmann::json actual = nlohmann::json(std::get<RawHardwareSnapshot>(result));
+    const nlohmann::json actual = nlohmann::json(*result);
     EXPECT_EQ(actual, expected[machine.name]) << machine.name << ":\n"
                                               << bq::support::write_json(actual) << "\nexpected\n"
                                               << bq::support::write_json(expected[machine.name]);

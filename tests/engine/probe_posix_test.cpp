@@ -41,8 +41,8 @@ std::string replaced(std::string text, std::string_view from, std::string_view t
 }
 
 // "ok" or the message.
-std::string outcome(const std::variant<RawHardwareSnapshot, std::string>& result) {
-  if (const auto* message = std::get_if<std::string>(&result)) return *message;
+std::string outcome(const bq::support::Result<RawHardwareSnapshot>& result) {
+  if (!result) return result.error();
   return "ok";
 }
 
@@ -104,16 +104,15 @@ TEST(ProbeHardware, TheRecordHoldsWhatTheChildPrinted) {
   // Ill-formed UTF-8 inside a string does not fail the read: U+FFFD takes its place.
   const std::string object = replaced(read_data_line("snapshot-ready.json"), "\"Dell Inc.\"", "\"Dell\xFF\xC0 Inc.\"");
   const auto result = bq::engine::probe_hardware(fake_child(dir, "lossy", "\xFE stray\n" + object, "", 0));
-  ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result)) << outcome(result);
-  const RawHardwareSnapshot& snapshot = std::get<RawHardwareSnapshot>(result);
+  ASSERT_TRUE(result) << outcome(result);
+  const RawHardwareSnapshot& snapshot = *result;
   EXPECT_EQ(snapshot.manufacturer, "Dell" + std::string(FFFD) + std::string(FFFD) + " Inc.");
   EXPECT_EQ(snapshot.tpmSpecVersion, "2.0, 0, 1.38");
   EXPECT_EQ(snapshot.screenWidth, 1920u);
 
   const auto clean = bq::engine::probe_hardware(fake_child(dir, "clean", read_data_line("snapshot-ready.json"), "", 0));
-  ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(clean));
-  EXPECT_EQ(nlohmann::json(std::get<RawHardwareSnapshot>(clean)),
-            nlohmann::json::parse(read_data_line("snapshot-ready.json")));
+  ASSERT_TRUE(clean);
+  EXPECT_EQ(nlohmann::json(*clean), nlohmann::json::parse(read_data_line("snapshot-ready.json")));
 }
 
 TEST(ProbeHardware, ChildrenThatCannotStart) {
@@ -198,11 +197,11 @@ TEST(ReadProbeOutput, SurvivesAnyBytes) {
       child.err = child.out.substr(0, child.out.size() / 2);
     }
     const auto result = bq::engine::read_probe_output(child);
-    if (std::holds_alternative<RawHardwareSnapshot>(result)) {
+    if (result) {
       ++records;
       continue;
     }
-    const std::string& message = std::get<std::string>(result);
+    const std::string& message = result.error();
     bool known = child.exitCode != 0;  // a non-zero exit may report the error text itself
     for (const std::string& m : messages) known = known || message.starts_with(m);
     EXPECT_TRUE(known) << message;

@@ -15,8 +15,8 @@ using bq::engine::RawHardwareSnapshot;
 const std::filesystem::path POWERSHELL = "WindowsPowerShell\\v1.0\\powershell.exe";
 
 // "ok" or the message.
-std::string outcome(const std::variant<RawHardwareSnapshot, std::string>& result) {
-  if (const auto* message = std::get_if<std::string>(&result)) return *message;
+std::string outcome(const bq::support::Result<RawHardwareSnapshot>& result) {
+  if (!result) return result.error();
   return "ok";
 }
 
@@ -28,7 +28,7 @@ TEST_F(ProbeOnWindows, StartsTheSystemsPowerShellWithTheSixArgumentsAndReadsItsR
   set_mode(L"probe");
   const auto result = bq::engine::probe_hardware();
   ASSERT_EQ(outcome(result), "ok");
-  const RawHardwareSnapshot& snapshot = std::get<RawHardwareSnapshot>(result);
+  const RawHardwareSnapshot& snapshot = *result;
   EXPECT_EQ(snapshot.manufacturer, "Công ty Máy tính Đà Nẵng");
   EXPECT_EQ(snapshot.gpuName, "Đồ họa Intel® UHD 620 😀");
   EXPECT_EQ(nlohmann::json(snapshot), nlohmann::json::parse(bq::test::FAKE_PROBE_RECORD));

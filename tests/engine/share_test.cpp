@@ -26,8 +26,8 @@ using ShareArgs = bq::harness::ShareInput;
 // The ready machine of tests/data/share-ready-input.json.
 ShareArgs ready_args() {
   auto input = bq::harness::read_share_input(read_data_file("share-ready-input.json"));
-  if (const auto* error = std::get_if<std::string>(&input)) throw std::runtime_error(*error);
-  return std::get<ShareArgs>(std::move(input));
+  if (!input) throw std::runtime_error(input.error());
+  return *std::move(input);
 }
 
 std::string share_url(const ShareArgs& a) { return bq::engine::build_share_url(a.report, a.snapshot); }

@@ -52,14 +52,14 @@ std::string with(std::string_view key, std::string_view value) {
 
 std::string outcome(const std::string& text) {
   auto result = read_snapshot(text);
-  if (auto* error = std::get_if<std::string>(&result)) return *error;
+  if (!result) return result.error();
   return "ok";
 }
 
 TEST(SnapshotReader, ReadsEveryFieldOfTheRecord) {
   const auto result = read_snapshot(fixture("snapshot-ready.json"));
-  ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result)) << std::get<std::string>(result);
-  const auto& s = std::get<RawHardwareSnapshot>(result);
+  ASSERT_TRUE(result) << result.error();
+  const auto& s = *result;
   EXPECT_TRUE(s.isAdmin);
   EXPECT_EQ(s.manufacturer, "Dell Inc.");
   EXPECT_EQ(s.cpuName, "Intel(R) Core(TM) i7-8650U CPU @ 1.90GHz");
@@ -123,13 +123,13 @@ TEST(SnapshotReader, AcceptsWhatTheRulesAllow) {
   for (const std::string& text : accepted) EXPECT_EQ(outcome(text), "ok") << text;
 
   const auto result = read_snapshot(with("ramGb", "16"));
-  EXPECT_EQ(std::get<RawHardwareSnapshot>(result).ramGb, 16.0);
+  EXPECT_EQ(result->ramGb, 16.0);
 }
 
 TEST(SnapshotReader, TextsAreKeptAsRead) {
   const auto result = read_snapshot(with("manufacturer", "\"  A\\u00e9\\\"b\xFF\""));
-  ASSERT_TRUE(std::holds_alternative<RawHardwareSnapshot>(result));
-  EXPECT_EQ(std::get<RawHardwareSnapshot>(result).manufacturer, "  A\xC3\xA9\"b\xEF\xBF\xBD");
+  ASSERT_TRUE(result);
+  EXPECT_EQ(result->manufacturer, "  A\xC3\xA9\"b\xEF\xBF\xBD");
 }
 
 TEST(SnapshotReader, MissingFieldWinsOverNothingElse) {

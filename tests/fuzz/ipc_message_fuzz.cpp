@@ -13,8 +13,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   const auto result = bq::shell::read_ipc_message(bytes);
-  if (const auto* message = std::get_if<bq::shell::IpcMessage>(&result)) {
-    const std::string written = bq::support::write_json(message->payload);
+  if (result) {
+    const std::string written = bq::support::write_json(result->payload);
     try {
       bq::support::JsonReader reader(written);
       const nlohmann::json again = reader.read_value(126);

@@ -14,12 +14,10 @@
 
 namespace {
 
-void check_round_trip(const std::variant<bq::engine::RawHardwareSnapshot, std::string>& result) {
-  const auto* snapshot = std::get_if<bq::engine::RawHardwareSnapshot>(&result);
-  if (snapshot == nullptr) return;
-  const auto again = bq::engine::read_snapshot(bq::support::write_json(nlohmann::json(*snapshot)));
-  const auto* reread = std::get_if<bq::engine::RawHardwareSnapshot>(&again);
-  if (reread == nullptr || !(*reread == *snapshot)) std::abort();
+void check_round_trip(const bq::support::Result<bq::engine::RawHardwareSnapshot>& result) {
+  if (!result) return;
+  const auto again = bq::engine::read_snapshot(bq::support::write_json(nlohmann::json(*result)));
+  if (!again || !(*again == *result)) std::abort();
 }
 
 }  // namespace
@@ -38,9 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (split != std::string_view::npos) child.err = std::string(rest.substr(split + 1));
   }
   const auto result = bq::engine::read_probe_output(child);
-  if (const auto* message = std::get_if<std::string>(&result); message && message->empty()) {
-    std::abort();  // a failure always carries a message
-  }
+  if (!result && result.error().empty()) std::abort();  // a failure always carries a message
   check_round_trip(result);
   return 0;
 }

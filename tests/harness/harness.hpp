@@ -7,12 +7,12 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "engine/checks.hpp"
 #include "engine/report.hpp"
 #include "engine/snapshot.hpp"
+#include "support/result.hpp"
 
 namespace bq::harness {
 
@@ -49,7 +49,7 @@ struct ShareInput {
 // required once, rows with the seven CheckRow keys (the status "pass", "warn"
 // or "fail"), the snapshot in the probe's 27-key form. On a fault, its
 // description with its position.
-std::variant<ShareInput, std::string> read_share_input(std::string_view text);
+support::Result<ShareInput> read_share_input(std::string_view text);
 
 // report < SNAPSHOT: the report's JSON text for a probe record, as the page
 // receives it, or "err " and the reader's message.

@@ -64,11 +64,11 @@ int run_lead(std::span<char*> args) {
   const engine::LeadForm form = shell::read_lead_form(payload);
 
   if (dry_run) {
-    const std::optional<engine::LeadRequest> request = engine::build_lead_request(form);
+    const support::Result<engine::LeadRequest> request = engine::build_lead_request(form);
     if (request) {
       print_line(support::write_json(nlohmann::json(*request)));
     } else {
-      print_line("refused " + std::string(engine::PHONE_CHECK_MESSAGE));
+      print_line("refused " + request.error());
     }
     return 0;
   }

@@ -14,7 +14,7 @@
 namespace bq::harness {
 
 int run_probe(std::span<char*> args) {
-  std::variant<engine::RawHardwareSnapshot, std::string> result;
+  support::Result<engine::RawHardwareSnapshot> result;
   if (args.empty()) {
     result = engine::probe_hardware();
   } else {
@@ -26,10 +26,10 @@ int run_probe(std::span<char*> args) {
     result = engine::probe_hardware(command);
   }
   std::string line;
-  if (const auto* snapshot = std::get_if<engine::RawHardwareSnapshot>(&result)) {
-    line = "ok " + support::write_json(nlohmann::json(*snapshot));
+  if (result) {
+    line = "ok " + support::write_json(nlohmann::json(*result));
   } else {
-    line = "err " + std::get<std::string>(result);
+    line = "err " + result.error();
   }
   line += '\n';
   std::fwrite(line.data(), 1, line.size(), stdout);

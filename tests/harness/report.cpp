@@ -15,13 +15,12 @@ int run_report(std::span<char*> args) {
     std::fputs("usage: engine-harness report < SNAPSHOT.json\n", stderr);
     return 2;
   }
-  auto read = engine::read_snapshot(read_stdin());
-  if (auto* message = std::get_if<std::string>(&read)) {
-    std::printf("err %s\n", message->c_str());
+  const auto read = engine::read_snapshot(read_stdin());
+  if (!read) {
+    std::printf("err %s\n", read.error().c_str());
     return 1;
   }
-  const std::string text =
-      support::write_json(nlohmann::json(engine::evaluate_snapshot(std::get<engine::RawHardwareSnapshot>(read))));
+  const std::string text = support::write_json(nlohmann::json(engine::evaluate_snapshot(*read)));
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fputc('\n', stdout);
   return 0;

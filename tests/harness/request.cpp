@@ -46,16 +46,16 @@ int run_request(std::span<char*> args) {
         std::fprintf(stderr, "cannot read %s\n", args[i]);
         return 2;
       }
-      auto read = engine::read_snapshot(*text);
-      if (auto* message = std::get_if<std::string>(&read)) {
-        std::fprintf(stderr, "%s: %s\n", args[i], message->c_str());
+      const auto read = engine::read_snapshot(*text);
+      if (!read) {
+        std::fprintf(stderr, "%s: %s\n", args[i], read.error().c_str());
         return 2;
       }
-      services.probe = [snapshot = std::get<engine::RawHardwareSnapshot>(read)]() { return snapshot; };
+      services.probe = [snapshot = *read]() { return snapshot; };
       probe_chosen = true;
     } else if (arg == "--probe-error" && has_value) {
-      services.probe = [message = std::string(args[++i])]() {
-        return std::variant<engine::RawHardwareSnapshot, std::string>(message);
+      services.probe = [message = std::string(args[++i])]() -> support::Result<engine::RawHardwareSnapshot> {
+        return support::Unexpected(message);
       };
       probe_chosen = true;
     } else if (arg == "--probe" && has_value && std::string_view(args[i + 1]) == "--" && i + 2 < args.size()) {

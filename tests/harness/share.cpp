@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
 
 #include "engine/checks.hpp"
@@ -107,19 +106,19 @@ std::string_view read_input(std::string_view text, ShareInput& input) {
 
 }  // namespace
 
-std::variant<ShareInput, std::string> read_share_input(std::string_view text) {
+support::Result<ShareInput> read_share_input(std::string_view text) {
   ShareInput input;
   std::string_view snapshot_text;
   try {
     snapshot_text = read_input(text, input);
   } catch (const support::JsonError& error) {
-    return std::string(error.what());
+    return support::Unexpected(error.what());
   }
   // The snapshot's text goes through the probe's own reader as it stands, so it
   // must hold the probe's 27 keys once each; its positions count from its "{".
   auto snapshot = engine::read_snapshot(snapshot_text);
-  if (const auto* error = std::get_if<std::string>(&snapshot)) return "snapshot: " + *error + " of the snapshot";
-  input.snapshot = std::get<engine::RawHardwareSnapshot>(std::move(snapshot));
+  if (!snapshot) return support::Unexpected("snapshot: " + snapshot.error() + " of the snapshot");
+  input.snapshot = *std::move(snapshot);
   return input;
 }
 
@@ -129,11 +128,11 @@ int run_share(std::span<char*> args) {
     return 2;
   }
   const auto input = read_share_input(read_stdin());
-  if (const auto* error = std::get_if<std::string>(&input)) {
-    std::printf("err %s\n", error->c_str());
+  if (!input) {
+    std::printf("err %s\n", input.error().c_str());
     return 1;
   }
-  const ShareInput& in = std::get<ShareInput>(input);
+  const ShareInput& in = *input;
   const std::string url = engine::build_share_url(in.report, in.snapshot);
   std::printf("%s\n", url.c_str());
   return 0;

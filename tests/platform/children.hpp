@@ -30,11 +30,11 @@ struct Command {
 inline platform::ChildOutput run_ok(const std::string& program, const std::vector<std::string>& args,
                                     std::size_t bound = ROOM, const platform::DroppedVariables& dropped = {}) {
   auto result = platform::run_child(program, args, bound, dropped);
-  if (auto* error = std::get_if<std::string>(&result)) {
-    ADD_FAILURE() << program << ": " << *error;
+  if (!result) {
+    ADD_FAILURE() << program << ": " << result.error();
     return {};
   }
-  return std::get<platform::ChildOutput>(result);
+  return *result;
 }
 
 inline platform::ChildOutput run_ok(const Command& command, std::size_t bound = ROOM,
@@ -45,8 +45,8 @@ inline platform::ChildOutput run_ok(const Command& command, std::size_t bound = 
 // The launcher's description of why `program` did not start.
 inline std::string start_error(const std::string& program) {
   auto result = platform::run_child(program, {}, ROOM);
-  if (auto* error = std::get_if<std::string>(&result)) return *error;
-  return "started, exit code " + std::to_string(std::get<platform::ChildOutput>(result).exitCode);
+  if (!result) return result.error();
+  return "started, exit code " + std::to_string(result->exitCode);
 }
 
 // Writes `out` and `err` to its two streams and exits with `code`.

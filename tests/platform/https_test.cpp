@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +27,12 @@ TEST(ResolveUrl, ResolvesAReferenceAgainstTheCurrentUrl) {
     SCOPED_TRACE(c.base + " + " + c.reference);
     const auto resolved = bq::platform::resolve_url(c.base, c.reference);
     if (c.expected) {
-      ASSERT_TRUE(std::holds_alternative<bq::platform::Url>(resolved)) << std::get<std::string>(resolved);
-      EXPECT_EQ(std::get<bq::platform::Url>(resolved).text, *c.expected);
+      ASSERT_TRUE(resolved) << resolved.error();
+      EXPECT_EQ(*resolved, *c.expected);
     } else {
       // libcurl's description of the fault.
-      ASSERT_TRUE(std::holds_alternative<std::string>(resolved)) << std::get<bq::platform::Url>(resolved).text;
-      EXPECT_FALSE(std::get<std::string>(resolved).empty());
+      ASSERT_FALSE(resolved) << *resolved;
+      EXPECT_FALSE(resolved.error().empty());
     }
   }
 }
@@ -45,10 +44,9 @@ TEST(HttpsExchange, UnreachableOrUnsupportedUrlIsATransportFailure) {
     request.limits.connect_deadline_ms = 5'000;
     const auto exchanged = bq::platform::https_exchange(request);
     // libcurl's description of the failure, on one line.
-    const auto* failure = std::get_if<std::string>(&exchanged);
-    ASSERT_NE(failure, nullptr) << url;
-    EXPECT_FALSE(failure->empty()) << url;
-    EXPECT_EQ(failure->find_first_of("\r\n"), std::string::npos) << *failure;
+    ASSERT_FALSE(exchanged) << url;
+    EXPECT_FALSE(exchanged.error().empty()) << url;
+    EXPECT_EQ(exchanged.error().find_first_of("\r\n"), std::string::npos) << exchanged.error();
   }
 }
 
@@ -57,8 +55,8 @@ TEST(HttpsExchange, ADeadlineAlreadyPassedIsATimeOut) {
   request.url = "https://127.0.0.1:1/";
   request.limits.deadline_ms = 0;
   const auto exchanged = bq::platform::https_exchange(request);
-  ASSERT_TRUE(std::holds_alternative<std::string>(exchanged));
-  EXPECT_EQ(std::get<std::string>(exchanged), "Timeout was reached");
+  ASSERT_FALSE(exchanged);
+  EXPECT_EQ(exchanged.error(), "Timeout was reached");
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -70,7 +69,7 @@ TEST(LibrarySearch, AfterTheLimitABareNameIsLookedForInTheSystemFolderOnly) {
   }
 
   const auto limited = bq::platform::limit_library_search();
-  EXPECT_TRUE(std::holds_alternative<bq::support::Done>(limited)) << std::get<std::string>(limited);
+  EXPECT_TRUE(limited) << limited.error();
   for (const Case& c : cases) {
     SCOPED_TRACE(bq::test::utf8(std::wstring_view(c.name)));
     SetLastError(0);
@@ -89,7 +88,7 @@ TEST(LibrarySearch, AfterTheLimitABareNameIsLookedForInTheSystemFolderOnly) {
 // limit in the program.
 TEST(LibrarySearch, TheDelayLoadedDllsStillLoadFromTheSystemFolderAfterTheLimit) {
   const auto limited = bq::platform::limit_library_search();
-  ASSERT_TRUE(std::holds_alternative<bq::support::Done>(limited)) << std::get<std::string>(limited);
+  ASSERT_TRUE(limited) << limited.error();
 
   std::array<unsigned char, 16> random{};
   EXPECT_TRUE(BCRYPT_SUCCESS(

@@ -50,9 +50,9 @@ TEST(RunChild, WorksWhenTheCallersStandardStreamsAreClosed) {
   for (int fd = 0; fd < 3; ++fd) ::close(fd);
   auto result = run_child("/bin/sh", {"-c", "cat; echo out; echo err >&2"}, ROOM);
   for (int fd = 0; fd < 3; ++fd) ::dup2(saved[fd].get(), fd);
-  ASSERT_TRUE(std::holds_alternative<ChildOutput>(result)) << std::get<std::string>(result);
-  EXPECT_EQ(std::get<ChildOutput>(result).out, "out\n");
-  EXPECT_EQ(std::get<ChildOutput>(result).err, "err\n");
+  ASSERT_TRUE(result) << result.error();
+  EXPECT_EQ(result->out, "out\n");
+  EXPECT_EQ(result->err, "err\n");
 }
 
 TEST(RunChild, LeavesNoDescriptorsBehind) {
@@ -68,7 +68,7 @@ TEST(StartDetached, StartsTheChildAndLeavesNoZombie) {
   TempDir dir;
   const std::string marker = (dir.path() / "ran").string();
   const auto started = bq::platform::start_detached("/bin/sh", {"-c", "echo yes > \"$1\"", "sh", marker});
-  ASSERT_TRUE(std::holds_alternative<bq::support::Done>(started)) << std::get<std::string>(started);
+  ASSERT_TRUE(started) << started.error();
   // Bounded waits: the child writes its marker, and its reaper collects it.
   for (int i = 0; i < 500 && !std::filesystem::exists(marker); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -177,10 +177,10 @@ TEST(RunChild, ChildrenStartedAtTheSameTimeInheritNoPipeOfAnother) {
       for (int i = 0; i < 15; ++i) {
         const bq::test::Command list = bq::test::child_lists_its_pipes();
         auto result = run_child(list.program, list.args, ROOM);
-        if (auto* error = std::get_if<std::string>(&result)) {
-          leaks[t] += *error + "\n";
+        if (!result) {
+          leaks[t] += result.error() + "\n";
         } else {
-          leaks[t] += pipes.foreign(std::get<ChildOutput>(result).out);
+          leaks[t] += pipes.foreign(result->out);
         }
       }
     });
@@ -194,14 +194,14 @@ TEST(StartDetached, ReportsAProgramThatCannotStart) {
   TempDir dir;
   const std::size_t before = open_os_handles();
   const auto bare = bq::platform::start_detached("bq-no-such-program-on-the-path", {});
-  ASSERT_TRUE(std::holds_alternative<std::string>(bare));
-  EXPECT_EQ(std::get<std::string>(bare), "program not found");
+  ASSERT_FALSE(bare);
+  EXPECT_EQ(bare.error(), "program not found");
   const auto missing = bq::platform::start_detached(utf8_path(dir.path() / "missing"), {});
-  ASSERT_TRUE(std::holds_alternative<std::string>(missing));
-  EXPECT_EQ(std::get<std::string>(missing), "program not found");
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), "program not found");
   const auto nameless = bq::platform::start_detached("", {});
-  ASSERT_TRUE(std::holds_alternative<std::string>(nameless));
-  EXPECT_FALSE(std::get<std::string>(nameless).empty());
+  ASSERT_FALSE(nameless);
+  EXPECT_FALSE(nameless.error().empty());
   EXPECT_EQ(open_os_handles(), before);
 }
 

@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <memory>
 #include <string>
-#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -17,9 +16,8 @@ TEST(StartDetachedThread, AStackBelowTheSystemsLeastIsRefusedRatherThanMadeTheDe
   bool ran = false;
   auto guard = std::make_shared<int>(0);
   const auto started = bq::platform::start_detached_thread(1, [&ran, guard] { ran = true; });
-  const auto* failure = std::get_if<std::string>(&started);
-  ASSERT_NE(failure, nullptr);
-  EXPECT_EQ(*failure, bq::platform::os_error_message(EINVAL));
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), bq::platform::os_error_message(EINVAL));
   EXPECT_FALSE(ran);
   EXPECT_EQ(guard.use_count(), 1) << "the body was not released";
 }

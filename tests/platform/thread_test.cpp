@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 #include <thread>
-#include <variant>
 
 #include <gtest/gtest.h>
 
@@ -29,7 +28,7 @@ TEST(StartDetachedThread, RunsTheBodyOnADetachedThreadWithTheAskedStack) {
     std::future<ThreadView> future = promise.get_future();
     const auto started = bq::platform::start_detached_thread(
         stack_bytes, [&promise] { promise.set_value(bq::test::seen_by_the_thread()); });
-    ASSERT_TRUE(std::holds_alternative<bq::support::Done>(started)) << std::get<std::string>(started);
+    ASSERT_TRUE(started) << started.error();
     ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     const ThreadView seen = future.get();
     EXPECT_NE(seen.id, std::this_thread::get_id());
@@ -45,15 +44,15 @@ TEST(StartDetachedThread, RefusedStartGivesTheSystemsReasonAndDropsTheBody) {
   bool ran = false;
   auto guard = std::make_shared<int>(0);
   const auto started = bq::platform::start_detached_thread(~std::size_t{0} >> 1, [&ran, guard] { ran = true; });
-  const auto* failure = std::get_if<std::string>(&started);
-  ASSERT_NE(failure, nullptr);
+  ASSERT_FALSE(started);
   // The system's message, then its code: "MESSAGE (os error N)".
-  const std::size_t code = failure->rfind(" (os error ");
-  ASSERT_NE(code, std::string::npos) << *failure;
-  EXPECT_GT(code, 0u) << *failure;
-  EXPECT_EQ(failure->find_first_not_of("0123456789", code + 11), failure->size() - 1) << *failure;
-  EXPECT_TRUE(failure->ends_with(")")) << *failure;
-  EXPECT_EQ(failure->find_first_of("\r\n"), std::string::npos) << *failure;
+  const std::string& failure = started.error();
+  const std::size_t code = failure.rfind(" (os error ");
+  ASSERT_NE(code, std::string::npos) << failure;
+  EXPECT_GT(code, 0u) << failure;
+  EXPECT_EQ(failure.find_first_not_of("0123456789", code + 11), failure.size() - 1) << failure;
+  EXPECT_TRUE(failure.ends_with(")")) << failure;
+  EXPECT_EQ(failure.find_first_of("\r\n"), std::string::npos) << failure;
   EXPECT_FALSE(ran);
   EXPECT_EQ(guard.use_count(), 1) << "the body was not released";
 }

@@ -18,13 +18,10 @@ namespace {
 
 using namespace bq;
 using shell::BridgeServices;
-using shell::IpcMessage;
 
 std::string fixture(const std::string& name) { return bq::test::read_data_line(name); }
 
-engine::RawHardwareSnapshot ready_snapshot() {
-  return std::get<engine::RawHardwareSnapshot>(engine::read_snapshot(fixture("snapshot-ready.json")));
-}
+engine::RawHardwareSnapshot ready_snapshot() { return engine::read_snapshot(fixture("snapshot-ready.json")).value(); }
 
 // Collects what workers send, from any thread.
 struct ReplySink {
@@ -51,7 +48,7 @@ struct ReplySink {
 struct FakeServices {
   std::vector<std::string> opened;
   std::vector<engine::LeadForm> leads;
-  std::variant<engine::RawHardwareSnapshot, std::string> probe_result = ready_snapshot();
+  support::Result<engine::RawHardwareSnapshot> probe_result = ready_snapshot();
   BridgeServices services{
       [this] { return probe_result; },
       [this](const engine::LeadForm& form) {
@@ -129,11 +126,9 @@ TEST(IpcMessageReader, AcceptsAndRefusesByTheRules) {
   };
   for (const Case& c : cases) {
     const auto result = shell::read_ipc_message(c.body);
-    const auto* message = std::get_if<IpcMessage>(&result);
-    EXPECT_EQ(message != nullptr, c.parses)
-        << c.body.substr(0, 80) << " -> " << (message ? "parsed" : std::get<std::string>(result));
-    if (message != nullptr && c.parses) {
-      EXPECT_EQ(message->id, c.id) << c.body.substr(0, 80);
+    EXPECT_EQ(result.has_value(), c.parses) << c.body.substr(0, 80) << " -> " << (result ? "parsed" : result.error());
+    if (result && c.parses) {
+      EXPECT_EQ(result->id, c.id) << c.body.substr(0, 80);
     }
   }
 }
@@ -141,10 +136,11 @@ TEST(IpcMessageReader, AcceptsAndRefusesByTheRules) {
 TEST(IpcMessageReader, DecodesTheActionAndKeepsThePayload) {
   const auto result =
       shell::read_ipc_message(R"({"payload":{"b":[1,"\u00e9"],"a":null},"action":"scan\u005fhardware","id":2})");
-  const auto& message = std::get<IpcMessage>(result);
+  ASSERT_TRUE(result) << result.error();
+  const auto& message = *result;
   EXPECT_EQ(message.action, "scan_hardware");
   EXPECT_EQ(support::write_json(message.payload), R"({"a":null,"b":[1,"é"]})");
-  EXPECT_TRUE(std::get<IpcMessage>(shell::read_ipc_message(R"({"id":1,"action":"x"})")).payload.is_null());
+  EXPECT_TRUE(shell::read_ipc_message(R"({"id":1,"action":"x"})").value().payload.is_null());
 }
 
 TEST(Bridge, ScanRepliesWithTheReportOfTheProbedSnapshot) {
@@ -159,7 +155,7 @@ TEST(Bridge, ScanRepliesWithTheReportOfTheProbedSnapshot) {
 
 TEST(Bridge, FailedProbeGivesTheFixedFailureReport) {
   FakeServices fakes;
-  fakes.probe_result = std::string("PowerShell l\xE1\xBB\x97i\r\ndòng hai");
+  fakes.probe_result = support::Unexpected("PowerShell l\xE1\xBB\x97i\r\ndòng hai");
   const auto scripts = run(R"({"id":18446744073709551615,"action":"scan_hardware"})", fakes);
   ASSERT_EQ(scripts.size(), 1u);
   EXPECT_EQ(scripts[0], "window.__bqCallback(18446744073709551615, " + fixture("failure-report.json") + ");");
@@ -248,7 +244,7 @@ TEST(Bridge, EveryPostedTextGetsItsOwnWorkerAndOneReply) {
   static std::latch both_probing(2);
   static FakeServices fakes;
   static BridgeServices services = fakes.services;
-  services.probe = []() -> std::variant<engine::RawHardwareSnapshot, std::string> {
+  services.probe = []() -> support::Result<engine::RawHardwareSnapshot> {
     both_probing.arrive_and_wait();
     return ready_snapshot();
   };

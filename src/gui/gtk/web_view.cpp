@@ -60,7 +60,7 @@ support::Result<WebView*> build_web_view(Window* window, WebContext* context, co
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (!webkit_user_content_manager_register_script_message_handler(content, CHANNEL)) {
     g_object_unref(content);
-    return std::string("the page's message channel could not be registered");
+    return support::Unexpected("the page's message channel could not be registered");
   }
   WebKitUserScript* script = webkit_user_script_new(IPC_SCRIPT, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
@@ -72,7 +72,7 @@ support::Result<WebView*> build_web_view(Window* window, WebContext* context, co
   GtkWidget* widget = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context->webkit_context,
                                               "user-content-manager", content, nullptr));
   g_object_unref(content);  // the web view holds it, and with it the handler
-  if (widget == nullptr) return std::string("WebKit returned no web view");
+  if (widget == nullptr) return support::Unexpected("WebKit returned no web view");
 
   WebKitWebView* web_view = WEBKIT_WEB_VIEW(widget);
   // The page is a plain document: no canvas, video or 3D, two short colour

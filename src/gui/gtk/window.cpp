@@ -2,6 +2,9 @@
 
 #include <gtk/gtk.h>
 
+#include <string>
+#include <utility>
+
 namespace bq::gui {
 namespace {
 
@@ -14,9 +17,9 @@ void release_loop(gpointer data, GClosure*) { delete static_cast<EventLoop*>(dat
 
 }  // namespace
 
-support::Result<support::Done> open_display() {
+support::Result<void> open_display() {
   GError* error = nullptr;
-  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return support::Done{};
+  if (gtk_init_with_args(nullptr, nullptr, nullptr, nullptr, nullptr, &error)) return {};
   std::string description = error != nullptr ? error->message : "GTK could not be initialised";
   g_clear_error(&error);
   // Without a command line GTK leaves the display's name out of "Cannot open
@@ -25,12 +28,12 @@ support::Result<support::Done> open_display() {
     const char* display = g_getenv("DISPLAY");
     description += display != nullptr ? display : "DISPLAY is not set";
   }
-  return description;
+  return support::Unexpected(std::move(description));
 }
 
 support::Result<Window*> build_window(const EventLoop& loop, const WindowAttributes& attributes) {
   GtkWidget* widget = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  if (widget == nullptr) return std::string("gtk_window_new returned no window");
+  if (widget == nullptr) return support::Unexpected("gtk_window_new returned no window");
   GtkWindow* window = GTK_WINDOW(widget);
 
   const std::string title(attributes.title);

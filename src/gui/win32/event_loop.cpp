@@ -85,13 +85,13 @@ support::Result<EventLoop> create_event_loop() {
   window_class.hInstance = instance;
   window_class.lpszClassName = MESSAGE_WINDOW_CLASS;
   if (RegisterClassExW(&window_class) == 0 && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) {
-    return fmt::format("RegisterClassExW: {}", platform::os_error_message(GetLastError()));
+    return support::Unexpected(fmt::format("RegisterClassExW: {}", platform::os_error_message(GetLastError())));
   }
   auto state = std::make_shared<LoopState>();
   state->message_window =
       CreateWindowExW(0, MESSAGE_WINDOW_CLASS, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, instance, nullptr);
   if (state->message_window == nullptr) {
-    return fmt::format("CreateWindowExW: {}", platform::os_error_message(GetLastError()));
+    return support::Unexpected(fmt::format("CreateWindowExW: {}", platform::os_error_message(GetLastError())));
   }
   state->message_window_open = true;
   SetWindowLongPtrW(state->message_window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(state.get()));

@@ -259,27 +259,31 @@ constexpr std::size_t PAGE_URL_LIMIT = 2 * 1024 * 1024;
 constexpr DWORD RETRY_PAUSES_MS[] = {250, 500, 1000, 2000};
 
 // "WHAT: the system's message (0xHRESULT)".
-std::string failure(std::string_view what, HRESULT code) {
+std::string failure_text(std::string_view what, HRESULT code) {
   return fmt::format("{}: {}", what, platform::hresult_message(code));
 }
 
-// Why the web view would load `page` blank, or empty when it would not.
-std::string page_size_fault(std::wstring_view page) {
+support::Unexpected failure(std::string_view what, HRESULT code) {
+  return support::Unexpected(failure_text(what, code));
+}
+
+// Fails when the web view would load `page` blank, saying why.
+support::Result<void> check_page_size(std::wstring_view page) {
   const std::size_t bytes = platform::to_utf8(page).size();
   const std::size_t url = PAGE_URL_START.size() + (bytes + 2) / 3 * 4;
   if (url < PAGE_URL_LIMIT) return {};
-  return fmt::format(
+  return support::Unexpected(fmt::format(
       "the page of {} bytes (UTF-8) is too large: as the data: URL the web view loads it would be {} characters, "
       "and only a URL under {} loads",
-      bytes, url, PAGE_URL_LIMIT);
+      bytes, url, PAGE_URL_LIMIT));
 }
 
 // The folder of the running program, with its closing backslash.
-std::wstring program_folder() {
+support::Result<std::wstring> program_folder() {
   std::wstring path(MAX_PATH, L'\0');
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-    if (length == 0) return {};
+    if (length == 0) return failure("the program's own path could not be read", HRESULT_FROM_WIN32(GetLastError()));
     if (length < path.size()) {
       path.resize(length);
       break;
@@ -295,7 +299,9 @@ std::wstring program_folder() {
 // imports from the system folder only: the program runs elevated, so no DLL
 // may come from the current folder or PATH.
 support::Result<CreateEnvironment> load_loader() {
-  const std::wstring path = program_folder() + LOADER;
+  const support::Result<std::wstring> folder = program_folder();
+  if (!folder) return support::Unexpected(folder.error());
+  const std::wstring path = *folder + LOADER;
   const HMODULE loader = LoadLibraryExW(path.c_str(), nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
   if (loader == nullptr) {
     return failure(fmt::format("WebView2Loader.dll could not be loaded from {}", platform::to_utf8(path)),
@@ -341,26 +347,22 @@ Waited dispatch_until(const EventLoop& loop, const bool& done, DWORD millisecond
   }
 }
 
-// What one creation step gave: its object, or its failure and that failure's
-// code.
+// What one creation step gave: its object, or its failure; the failure's
+// HRESULT decides whether it is tried again.
 template <typename T>
 struct Made {
-  ComRef<T> value;
+  support::Result<ComRef<T>> value;
   HRESULT code = S_OK;
-  std::string failure;  // empty when made
 };
 
 template <typename T>
 Made<T> made_failure(HRESULT code, std::string text) {
-  Made<T> made;
-  made.code = code;
-  made.failure = std::move(text);
-  return made;
+  return Made<T>{support::Unexpected(std::move(text)), code};
 }
 
 template <typename T>
 Made<T> made_failure(std::string_view what, HRESULT code) {
-  return made_failure<T>(code, failure(what, code));
+  return made_failure<T>(code, failure_text(what, code));
 }
 
 // What one asynchronous step answered. Shared with its completion handler,
@@ -380,9 +382,7 @@ Made<T> await_answer(const EventLoop& loop, std::string_view what, Answer<T>& an
   }
   if (FAILED(answer.result)) return made_failure<T>(what, answer.result);
   if (answer.value.get() == nullptr) return made_failure<T>(what, E_POINTER);
-  Made<T> made;
-  made.value = std::move(answer.value);
-  return made;
+  return Made<T>{std::move(answer.value)};
 }
 
 Made<ICoreWebView2Environment> create_environment(const WebView& web_view) {
@@ -441,11 +441,11 @@ Made<ICoreWebView2Controller> create_controller_with_retries(const WebView& web_
       }
     }
     Made<ICoreWebView2Environment> environment = create_environment(web_view);
-    if (environment.failure.empty()) {
-      last = create_controller(web_view, environment.value.get());
-      if (last.failure.empty()) return last;
+    if (environment.value) {
+      last = create_controller(web_view, environment.value->get());
+      if (last.value) return last;
     } else {
-      last = made_failure<ICoreWebView2Controller>(environment.code, std::move(environment.failure));
+      last = made_failure<ICoreWebView2Controller>(environment.code, std::move(environment.value).error());
     }
     if (!worth_retrying(last.code) || attempt == std::size(RETRY_PAUSES_MS)) return last;
   }
@@ -453,7 +453,7 @@ Made<ICoreWebView2Controller> create_controller_with_retries(const WebView& web_
 
 // Developer tools off and no status bar; the context menu, zoom and the
 // browser's accelerator keys keep the runtime's defaults (on).
-std::string apply_settings(ICoreWebView2* view) {
+support::Result<void> apply_settings(ICoreWebView2* view) {
   ComRef<ICoreWebView2Settings> settings;
   if (const HRESULT got = view->get_Settings(settings.put()); FAILED(got) || settings.get() == nullptr) {
     return failure("the WebView2 settings could not be read", FAILED(got) ? got : E_POINTER);
@@ -469,7 +469,7 @@ std::string apply_settings(ICoreWebView2* view) {
 
 // Tells the window, by a message of its own, of each process of the runtime
 // that ended while this view lives.
-std::string add_process_failed_handler(ICoreWebView2* view, HWND window, LPARAM view_number) {
+support::Result<void> add_process_failed_handler(ICoreWebView2* view, HWND window, LPARAM view_number) {
   const auto handler =
       ProcessFailed::make(IID_ICoreWebView2ProcessFailedEventHandler,
                           [window, view_number](ICoreWebView2*, ICoreWebView2ProcessFailedEventArgs* args) {
@@ -488,7 +488,7 @@ std::string add_process_failed_handler(ICoreWebView2* view, HWND window, LPARAM 
 
 // Adds the window.ipc script for every new document and waits until the
 // runtime has taken it, so that it is in place before the page loads.
-std::string add_ipc_script(const EventLoop& loop, ICoreWebView2* view) {
+support::Result<void> add_ipc_script(const EventLoop& loop, ICoreWebView2* view) {
   constexpr std::string_view WHAT = "the page's message script could not be added";
   auto done = std::make_shared<bool>(false);
   auto result = std::make_shared<HRESULT>(E_PENDING);
@@ -508,7 +508,7 @@ std::string add_ipc_script(const EventLoop& loop, ICoreWebView2* view) {
 
 // Hands each message that the page posted as a string to the web view's
 // handler; the runtime delivers them on the UI thread, in order.
-std::string add_message_handler(ICoreWebView2* view, WebView* web_view) {
+support::Result<void> add_message_handler(ICoreWebView2* view, WebView* web_view) {
   const auto handler = MessageReceived::make(
       IID_ICoreWebView2WebMessageReceivedEventHandler,
       [web_view](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
@@ -538,40 +538,39 @@ void fill_client_area(ICoreWebView2Controller* controller, HWND window) {
 
 // Environment, controller, settings, handlers, the window.ipc script and the
 // page, into `web_view`; the failure when one of them fails.
-std::string make_view_steps(WebView& web_view) {
+support::Result<void> make_view_steps(WebView& web_view) {
   const EventLoop& loop = web_view.window->loop;
   const HWND window = web_view.window->handle;
-  Made<ICoreWebView2Controller> controller = create_controller_with_retries(web_view);
-  if (!controller.failure.empty()) return std::move(controller.failure);
+  Made<ICoreWebView2Controller> made = create_controller_with_retries(web_view);
+  if (!made.value) return support::Unexpected(std::move(made.value).error());
+  ComRef<ICoreWebView2Controller>& controller = *made.value;
 
   ComRef<ICoreWebView2> view;
-  if (const HRESULT got = controller.value->get_CoreWebView2(view.put()); FAILED(got) || view.get() == nullptr) {
+  if (const HRESULT got = controller->get_CoreWebView2(view.put()); FAILED(got) || view.get() == nullptr) {
     return failure("the WebView2 controller has no web view", FAILED(got) ? got : E_POINTER);
   }
-  if (std::string fault = apply_settings(view.get()); !fault.empty()) return fault;
-  if (std::string fault = add_process_failed_handler(view.get(), window, web_view.number); !fault.empty()) {
-    return fault;
-  }
-  fill_client_area(controller.value.get(), window);
-  if (std::string fault = add_message_handler(view.get(), &web_view); !fault.empty()) return fault;
-  if (std::string fault = add_ipc_script(loop, view.get()); !fault.empty()) return fault;
+  if (auto applied = apply_settings(view.get()); !applied) return applied;
+  if (auto added = add_process_failed_handler(view.get(), window, web_view.number); !added) return added;
+  fill_client_area(controller.get(), window);
+  if (auto added = add_message_handler(view.get(), &web_view); !added) return added;
+  if (auto added = add_ipc_script(loop, view.get()); !added) return added;
   if (const HRESULT navigated = view->NavigateToString(web_view.page.c_str()); FAILED(navigated)) {
     return failure("the page could not be loaded", navigated);
   }
-  web_view.controller = controller.value.release();
+  web_view.controller = controller.release();
   web_view.view = view.release();
   return {};
 }
 
 // A new view in `web_view`, numbered anew; the failure when it cannot be
 // made.
-std::string make_view(WebView& web_view) {
+support::Result<void> make_view(WebView& web_view) {
   ++web_view.number;
   web_view.being_made = true;
   web_view.failure_while_made.reset();
-  std::string fault = make_view_steps(web_view);
+  support::Result<void> made = make_view_steps(web_view);
   web_view.being_made = false;
-  return fault;
+  return made;
 }
 
 // What follows a view that was made: it fills the window, which was shown
@@ -597,14 +596,14 @@ void make_view_anew(WebView& web_view) {
   old_view.reset();
   old_controller.reset();
 
-  const std::string fault = make_view(web_view);
-  if (fault.empty()) {
+  const support::Result<void> made = make_view(web_view);
+  if (made) {
     view_made(web_view);
     return;
   }
   // A close meanwhile: the loop ends on its own.
   if (is_closing(web_view.window->loop)) return;
-  fail_web_view_build(fault);
+  fail_web_view_build(made.error());
 }
 
 }  // namespace
@@ -616,23 +615,23 @@ WebContext* create_web_context(const std::string& data_folder) {
 support::Result<WebView*> build_web_view(Window* window, WebContext* context, const std::string& html,
                                          PageMessageHandler on_message) {
   std::wstring page = platform::to_wide(html);
-  if (std::string fault = page_size_fault(page); !fault.empty()) return fault;
+  if (const auto fits = check_page_size(page); !fits) return support::Unexpected(fits.error());
 
   const auto loaded = load_loader();
-  if (const auto* fault = std::get_if<std::string>(&loaded)) return *fault;
+  if (!loaded) return support::Unexpected(loaded.error());
 
   // The window knows its view while it is being made, so that a process
   // failure reported meanwhile is kept for it.
   auto* web_view = new WebView{.window = window,
-                               .create = std::get<CreateEnvironment>(loaded),
+                               .create = *loaded,
                                .data_folder = context->data_folder,
                                .page = std::move(page),
                                .on_message = std::move(on_message)};
   window->web_view = web_view;
-  if (std::string fault = make_view(*web_view); !fault.empty()) {
+  if (const auto made = make_view(*web_view); !made) {
     // The runtime may still call the handlers made for it: the view stays.
     window->web_view = nullptr;
-    return fault;
+    return support::Unexpected(made.error());
   }
   view_made(*web_view);
   return web_view;

@@ -19,8 +19,8 @@ constexpr DWORD EX_STYLE = 0;
 
 // The system's description of why `call` failed, as the window's build
 // reports it.
-std::string failure(std::string_view call, DWORD error) {
-  return fmt::format("{}: {}", call, platform::os_error_message(error));
+support::Unexpected failure(std::string_view call, DWORD error) {
+  return support::Unexpected(fmt::format("{}: {}", call, platform::os_error_message(error)));
 }
 
 LRESULT CALLBACK window_procedure(HWND handle, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -123,7 +123,7 @@ SIZE outer_size(int width, int height, DWORD style, DWORD ex_style, UINT dpi, co
   return {rect.right - rect.left, rect.bottom - rect.top};
 }
 
-support::Result<support::Done> open_display() { return support::Done{}; }
+support::Result<void> open_display() { return {}; }
 
 support::Result<Window*> build_window(const EventLoop& loop, const WindowAttributes& attributes) {
   return build_window_with(loop, attributes, system_dpi_functions());
@@ -134,7 +134,7 @@ support::Result<Window*> build_window_with(const EventLoop& loop, const WindowAt
   // The UI thread becomes a single-threaded apartment with OLE, as the web
   // view's runtime requires of the thread it runs on.
   if (const HRESULT initialised = OleInitialize(nullptr); FAILED(initialised)) {
-    return fmt::format("OleInitialize: {}", platform::hresult_message(initialised));
+    return support::Unexpected(fmt::format("OleInitialize: {}", platform::hresult_message(initialised)));
   }
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};

@@ -108,21 +108,21 @@ void echo(const EventLoopProxy& proxy, std::string_view text) {
 
 int run_echo() {
   const auto display = open_display();
-  if (const auto* failure = std::get_if<std::string>(&display)) fail_display(*failure);
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  if (!display) fail_display(display.error());
+  const EventLoop loop = create_event_loop().value();
   EventLoopProxy proxy = create_event_loop_proxy(loop);
 
   const auto window = build_window(loop, {"Lớp cửa sổ — kiểm tra", 640, 480, 400, 300});
-  if (const auto* failure = std::get_if<std::string>(&window)) fail_window_build(*failure);
+  if (!window) fail_window_build(window.error());
   WebContext* context = create_web_context(bq::platform::temp_dir_path("gui-layer-app-data"));
-  const auto web_view = build_web_view(std::get<Window*>(window), context, std::string(PAGE),
+  const auto web_view = build_web_view(*window, context, std::string(PAGE),
                                        [proxy = std::move(proxy)](std::string_view text) { echo(proxy, text); });
-  if (const auto* failure = std::get_if<std::string>(&web_view)) fail_web_view_build(*failure);
-  const auto policy = webkit_settings_get_hardware_acceleration_policy(
-      webkit_web_view_get_settings(std::get<WebView*>(web_view)->webkit_view));
+  if (!web_view) fail_web_view_build(web_view.error());
+  const auto policy =
+      webkit_settings_get_hardware_acceleration_policy(webkit_web_view_get_settings((*web_view)->webkit_view));
   print_line(policy == WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER ? "acceleration: never" : "acceleration: on");
 
-  run_event_loop(loop, [&loop, view = std::get<WebView*>(web_view)](LoopEvent event) {
+  run_event_loop(loop, [&loop, view = *web_view](LoopEvent event) {
     if (std::holds_alternative<CloseRequested>(event)) {
       print_line("close requested");
       end_event_loop(loop);
@@ -136,7 +136,7 @@ int run_echo() {
 
 int run_error_box() {
   const auto display = open_display();
-  if (const auto* failure = std::get_if<std::string>(&display)) fail_display(*failure);
+  if (!display) fail_display(display.error());
   fail_web_view_build("lỗi thử nghiệm");
 }
 

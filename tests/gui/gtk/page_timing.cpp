@@ -184,26 +184,26 @@ int main(int argc, char** argv) {
   }
   if (arg != argc) return usage();
 
-  if (const auto display = open_display(); const auto* failure = std::get_if<std::string>(&display)) {
-    std::fprintf(stderr, "page-timing: %s\n", failure->c_str());
+  if (const auto display = open_display(); !display) {
+    std::fprintf(stderr, "page-timing: %s\n", display.error().c_str());
     return 2;
   }
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoop loop = create_event_loop().value();
   snapshot.loop = &loop;
   EventLoopProxy proxy = create_event_loop_proxy(loop);
   const auto window =
       build_window(loop, {.title = "page-timing", .width = 840, .height = 660, .min_width = 520, .min_height = 500});
-  if (std::holds_alternative<std::string>(window)) return 2;
+  if (!window) return 2;
   print_event("window");
 
   WebContext* context = create_web_context(bq::platform::temp_dir_path("BrindleQuayWin11Check_WebView2"));
-  const auto web_view = build_web_view(std::get<Window*>(window), context, compose_page(page, bq::ui::LOGO_PNG),
+  const auto web_view = build_web_view(*window, context, compose_page(page, bq::ui::LOGO_PNG),
                                        [proxy = std::move(proxy)](std::string_view body) {
                                          print_event("post", body.substr(0, 60));
                                          if (!body.starts_with("mark:")) ipc_handler(proxy, body);
                                        });
-  if (std::holds_alternative<std::string>(web_view)) return 2;
-  WebView* web_view_handle = std::get<WebView*>(web_view);
+  if (!web_view) return 2;
+  WebView* web_view_handle = *web_view;
   WebKitWebView* view = web_view_handle->webkit_view;
   print_event("web-view");
   // Added before the web process starts, so the first document has it.

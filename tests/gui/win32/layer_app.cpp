@@ -22,12 +22,12 @@
 int main() {
   using namespace bq::gui;
   const auto made_loop = create_event_loop();
-  if (const auto* failure = std::get_if<std::string>(&made_loop)) fail_event_loop(*failure);
-  const EventLoop& loop = std::get<EventLoop>(made_loop);
+  if (!made_loop) fail_event_loop(made_loop.error());
+  const EventLoop& loop = *made_loop;
   const bq::shell::EventLoopProxy proxy = create_event_loop_proxy(loop);
   const auto built = build_window(loop, {"Lớp cửa sổ — chờ", 640, 480, 400, 300});
-  if (const auto* failure = std::get_if<std::string>(&built)) bq::shell::fatal_error(*failure);
-  const HWND handle = std::get<Window*>(built)->handle;
+  if (!built) bq::shell::fatal_error(built.error());
+  const HWND handle = (*built)->handle;
 
   std::thread([proxy] {
     proxy("held");

@@ -632,8 +632,8 @@ TEST(Win32WebView, APageTheWebViewWouldLoadBlankIsRefusedFirst) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const auto built = bq::gui::build_web_view(nullptr, nullptr, c.page, {});
-    ASSERT_TRUE(std::holds_alternative<std::string>(built));
-    EXPECT_TRUE(std::get<std::string>(built).starts_with(c.failure_start)) << std::get<std::string>(built);
+    ASSERT_FALSE(built);
+    EXPECT_TRUE(built.error().starts_with(c.failure_start)) << built.error();
   }
 }
 

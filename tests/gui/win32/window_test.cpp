@@ -39,14 +39,11 @@ void pump_messages() {
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
 }
 
-HWND build(const EventLoop& loop) {
-  auto built = build_window(loop, ATTRIBUTES);
-  if (const auto* failure = std::get_if<std::string>(&built)) ADD_FAILURE() << *failure;
-  return std::get<Window*>(built)->handle;
-}
+// A window that cannot be built throws, which fails the test with the reason.
+HWND build(const EventLoop& loop) { return build_window(loop, ATTRIBUTES).value()->handle; }
 
 TEST(Win32Window, HasItsTitleSizeAndStyle) {
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoop loop = create_event_loop().value();
   const HWND handle = build(loop);
   wchar_t title[128]{};
   GetWindowTextW(handle, title, 128);
@@ -71,7 +68,7 @@ TEST(Win32Window, HasItsTitleSizeAndStyle) {
 }
 
 TEST(Win32Window, CannotBeMadeSmallerThanItsMinimum) {
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoop loop = create_event_loop().value();
   const HWND handle = build(loop);
   const UINT dpi = GetDpiForWindow(handle);
   const ScaledSizes* sizes = sizes_at(dpi);
@@ -93,7 +90,7 @@ TEST(Win32Window, CannotBeMadeSmallerThanItsMinimum) {
 }
 
 TEST(Win32Window, ACloseRequestReachesTheHandlerAndLeavesTheWindow) {
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoop loop = create_event_loop().value();
   const HWND handle = build(loop);
   PostMessageW(handle, WM_CLOSE, 0, 0);
   int closes = 0;
@@ -132,12 +129,12 @@ TEST(Win32Window, TheDpiFunctionsOfWindows10AreLookedUpAtRunTime) {
 }
 
 TEST(Win32Window, WithoutTheNewerDpiFunctionsItHasTheSameSizesTheWindows81Way) {
-  const EventLoop loop = std::get<EventLoop>(create_event_loop());
+  const EventLoop loop = create_event_loop().value();
   for (const DpiCase& c : dpi_cases()) {
     SCOPED_TRACE(c.name);
     auto built = build_window_with(loop, ATTRIBUTES, c.functions);
-    ASSERT_TRUE(std::holds_alternative<Window*>(built));
-    const HWND handle = std::get<Window*>(built)->handle;
+    ASSERT_TRUE(built) << built.error();
+    const HWND handle = (*built)->handle;
     // Wine's monitor and system DPI are the prefix's, as the window's is.
     const UINT dpi = GetDpiForWindow(handle);
     EXPECT_EQ(window_dpi(handle, c.functions), dpi);
