@@ -28,7 +28,7 @@ support::Result<RawHardwareSnapshot> read_probe_output(const platform::ChildOutp
   if (child.output_exceeded) return support::Unexpected(std::string(READ_FAULT_PREFIX) + output_too_long_description());
   const std::string out_text = support::decode_utf8_lossy(child.out);
   const std::string_view output = support::trim_white_space(out_text);
-  if (child.exitCode != 0 && output.empty()) {
+  if (child.exit_code != 0 && output.empty()) {
     const std::string err_text = support::decode_utf8_lossy(child.err);
     const std::string_view error = support::trim_white_space(err_text);
     if (error.empty()) return support::Unexpected(NO_DATA);

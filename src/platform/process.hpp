@@ -12,11 +12,11 @@
 namespace bq::platform {
 
 struct ChildOutput {
-  std::uint32_t exitCode = 0;
+  std::uint32_t exit_code = 0;
   std::string out;  // every byte of standard output, up to the bound
   std::string err;  // every byte of standard error, up to the bound
   // The child wrote more than the bound and was ended for it: `out` and `err`
-  // are then only the first bytes it wrote, and `exitCode` is that of a
+  // are then only the first bytes it wrote, and `exit_code` is that of a
   // killed process, which says nothing of the child's own outcome.
   bool output_exceeded = false;
 };

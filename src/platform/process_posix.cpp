@@ -282,7 +282,7 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   }
   const support::Result<int> status = wait_for(pid);
   if (!status) return support::Unexpected(status.error());
-  result.exitCode = exit_code_of(*status);
+  result.exit_code = exit_code_of(*status);
   return result;
 }
 

@@ -383,7 +383,7 @@ support::Result<ChildOutput> run_child(const std::string& program, const std::ve
   if (::WaitForSingleObject(process, INFINITE) == WAIT_FAILED) return last_error();
   DWORD code = 0;
   if (!::GetExitCodeProcess(process, &code)) return last_error();
-  result.exitCode = code;
+  result.exit_code = code;
   return result;
 }
 

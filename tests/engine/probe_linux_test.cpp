@@ -48,7 +48,7 @@ TEST(LinuxProbe, PrintsOneLineWithTheKeysInRecordOrder) {
   auto result = bq::platform::run_child(command.program, command.args, bq::engine::MAX_PROBE_OUTPUT_BYTES);
   ASSERT_TRUE(result) << result.error();
   const auto& child = *result;
-  EXPECT_EQ(child.exitCode, 0u);
+  EXPECT_EQ(child.exit_code, 0u);
   EXPECT_EQ(child.err, "");
   ASSERT_FALSE(child.out.empty());
   EXPECT_EQ(child.out.find('\n'), child.out.size() - 1);  // one line, ended by a line feed
@@ -112,7 +112,7 @@ exec /bin/sh -c "$2"
 bool can_make_mount_namespaces() {
   auto result = bq::platform::run_child("unshare", {"--mount", "--propagation", "private", "/bin/true"},
                                         bq::engine::MAX_PROBE_OUTPUT_BYTES);
-  return result && result->exitCode == 0;
+  return result && result->exit_code == 0;
 }
 
 bq::support::Result<RawHardwareSnapshot> probe_fake_machine(const FakeMachine& machine) {

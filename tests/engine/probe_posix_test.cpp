@@ -156,7 +156,7 @@ TEST(ReadProbeOutput, OutputPastTheBoundFailsWhateverWasKept) {
   bq::platform::ChildOutput child;
   child.output_exceeded = true;
   for (const std::uint32_t code : {0u, 137u}) {
-    child.exitCode = code;
+    child.exit_code = code;
     child.out = read_data_line("snapshot-ready.json");
     child.err = "";
     EXPECT_EQ(outcome(bq::engine::read_probe_output(child)), expected);
@@ -179,7 +179,7 @@ TEST(ReadProbeOutput, SurvivesAnyBytes) {
   int records = 0;
   for (int i = 0; i < 4000; ++i) {
     bq::platform::ChildOutput child;
-    child.exitCode = static_cast<std::uint32_t>(i % 3);
+    child.exit_code = static_cast<std::uint32_t>(i % 3);
     if (i % 2 == 0) {
       child.out = object;
       const int edits = 1 + i % 4;
@@ -202,7 +202,7 @@ TEST(ReadProbeOutput, SurvivesAnyBytes) {
       continue;
     }
     const std::string& message = result.error();
-    bool known = child.exitCode != 0;  // a non-zero exit may report the error text itself
+    bool known = child.exit_code != 0;  // a non-zero exit may report the error text itself
     for (const std::string& m : messages) known = known || message.starts_with(m);
     EXPECT_TRUE(known) << message;
     EXPECT_TRUE(bq::support::is_valid_utf8(message)) << message;

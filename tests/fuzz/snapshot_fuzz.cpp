@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // First byte: the exit code; then standard output, and after the first NUL standard error.
   bq::platform::ChildOutput child;
   if (!bytes.empty()) {
-    child.exitCode = static_cast<unsigned char>(bytes[0]) % 3;
+    child.exit_code = static_cast<unsigned char>(bytes[0]) % 3;
     const std::string_view rest = bytes.substr(1);
     const std::size_t split = rest.find('\0');
     child.out = std::string(rest.substr(0, split));

@@ -46,7 +46,7 @@ inline platform::ChildOutput run_ok(const Command& command, std::size_t bound = 
 inline std::string start_error(const std::string& program) {
   auto result = platform::run_child(program, {}, ROOM);
   if (!result) return result.error();
-  return "started, exit code " + std::to_string(result->exitCode);
+  return "started, exit code " + std::to_string(result->exit_code);
 }
 
 // Writes `out` and `err` to its two streams and exits with `code`.

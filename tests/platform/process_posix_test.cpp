@@ -38,7 +38,7 @@ TEST(RunChild, ExitCodes) {
       {"kill -TERM $$", 128 + 15},  // killed by a signal: 128 + its number
       {"kill -KILL $$", 128 + 9},
   };
-  for (const Case& c : cases) EXPECT_EQ(run_ok("/bin/sh", {"-c", c.script}).exitCode, c.expected) << c.script;
+  for (const Case& c : cases) EXPECT_EQ(run_ok("/bin/sh", {"-c", c.script}).exit_code, c.expected) << c.script;
 }
 
 TEST(RunChild, BareNamesAreLookedUpOnThePath) { EXPECT_EQ(run_ok("sh", {"-c", "echo found"}).out, "found\n"); }

@@ -36,7 +36,7 @@ TEST(RunChild, ReturnsBothStreamsAndTheExitCode) {
   const ChildOutput child = run_ok(bq::test::child_writes("to out", "to err", 3));
   EXPECT_EQ(child.out, "to out");
   EXPECT_EQ(child.err, "to err");
-  EXPECT_EQ(child.exitCode, 3u);
+  EXPECT_EQ(child.exit_code, 3u);
 }
 
 TEST(RunChild, ArgumentsArriveAsGiven) {
@@ -150,7 +150,7 @@ TEST(RunChild, LargeInterleavedOutputOnBothStreamsIsReadWhole) {
     ASSERT_EQ(result.out.compare(r * out_block.size(), out_block.size(), out_block), 0) << "round " << r;
     ASSERT_EQ(result.err.compare(r * err_block.size(), err_block.size(), err_block), 0) << "round " << r;
   }
-  EXPECT_EQ(result.exitCode, 7u);
+  EXPECT_EQ(result.exit_code, 7u);
 }
 
 TEST(RunChild, EndsWhenTheChildExitsThoughAProcessItLeftHoldsThePipes) {
@@ -163,7 +163,7 @@ TEST(RunChild, EndsWhenTheChildExitsThoughAProcessItLeftHoldsThePipes) {
   ASSERT_TRUE(bq::test::end_process(id_file));
   EXPECT_EQ(child.out, std::string(60 * 1024, 'x'));
   EXPECT_EQ(child.err, std::string(60 * 1024, 'x'));
-  EXPECT_EQ(child.exitCode, 4u);
+  EXPECT_EQ(child.exit_code, 4u);
 }
 
 TEST(RunChild, ChildrenStartedAtTheSameTimeInheritNoPipeOfAnother) {
@@ -242,7 +242,7 @@ TEST(RunChild, OutputPastTheBoundEndsTheChild) {
     EXPECT_EQ(child.out, c.out);
     EXPECT_EQ(child.err, c.err);
     if (!c.exceeded) {
-      EXPECT_EQ(child.exitCode, 3u);
+      EXPECT_EQ(child.exit_code, 3u);
     }
     if (c.name.starts_with("flood")) {
       // Ended and waited for before the call returned.

@@ -26,7 +26,7 @@ using bq::test::start_error;
 
 TEST(RunChild, ExitCodesAreUnsigned32Bit) {
   for (const std::uint32_t code : {0u, 1u, 255u, 256u, 0xC0000005u, 0xFFFFFFFFu}) {
-    EXPECT_EQ(run_ok(child_writes("", "", code)).exitCode, code);
+    EXPECT_EQ(run_ok(child_writes("", "", code)).exit_code, code);
   }
 }
 
@@ -40,7 +40,7 @@ TEST(RunChild, LeavesNoHandlesBehind) {
     const ChildOutput silent = run_ok(child_writes("", "", 1));
     EXPECT_EQ(silent.out, "");
     EXPECT_EQ(silent.err, "");
-    EXPECT_EQ(silent.exitCode, 1u);
+    EXPECT_EQ(silent.exit_code, 1u);
     EXPECT_EQ(start_error(missing), "program not found");
     run_ok(child_writes("out", "err", 0));
   }
