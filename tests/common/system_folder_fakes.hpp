@@ -99,7 +99,7 @@ class SystemFolderFakes : public ::testing::Test {
 
  private:
   static std::string fake() {
-    static const std::string bytes = read_bytes(this_program_folder() / "bq-fake-system-program.exe").value();
+    static const std::string bytes = read_bytes(this_program_folder() / "fake_system_program.exe").value();
     return bytes;
   }
 

@@ -13,7 +13,7 @@ namespace bq::test {
 namespace {
 
 Command child(std::vector<std::string> args) {
-  static const std::string path = beside_this_program("bq-test-child.exe");
+  static const std::string path = beside_this_program("test_child.exe");
   return {path, std::move(args)};
 }
 

@@ -29,8 +29,8 @@ DWORD shell_owner() {
 class DesktopShell {
  public:
   DesktopShell() {
-    std::wstring line = L"\"bq-test-child.exe\" desktop-shell";
-    const std::wstring program = bq::test::this_program_folder() / "bq-test-child.exe";
+    std::wstring line = L"\"test_child.exe\" desktop-shell";
+    const std::wstring program = bq::test::this_program_folder() / "test_child.exe";
     STARTUPINFOW info{};
     info.cb = sizeof info;
     PROCESS_INFORMATION started{};

@@ -34,7 +34,7 @@ TEST(RunChild, LeavesNoHandlesBehind) {
   // A child that writes nothing at all, one that cannot start, and an
   // ordinary one: every handle of every run is closed again.
   run_ok(child_writes("", "", 0));  // the first run's one-time allocations
-  const std::string missing = bq::test::beside_this_program("bq-test-child.exe.missing");
+  const std::string missing = bq::test::beside_this_program("test_child.exe.missing");
   const std::size_t before = open_handles();
   for (int i = 0; i < 20; ++i) {
     const ChildOutput silent = run_ok(child_writes("", "", 1));

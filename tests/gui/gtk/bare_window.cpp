@@ -1,15 +1,15 @@
-// bare-webkit-window: the floor of the GTK + WebKitGTK stack, for the start-up
+// bare_webkit_window: the floor of the GTK + WebKitGTK stack, for the start-up
 // benchmark. A window of the program's size with a web view that loads a
 // one-line HTML string; the page posts one message, and the answer, run in the
 // page, turns the page green. Closing the window ends the process.
 //
-//   bare-webkit-window [--no-acceleration] [HTML-FILE ANSWER-SCRIPT]
+//   bare_webkit_window [--no-acceleration] [HTML-FILE ANSWER-SCRIPT]
 //
 // --no-acceleration turns WebKit's hardware acceleration off, as the program
 // does. With HTML-FILE the page is that file's text and the answer to its
 // first posted message is ANSWER-SCRIPT: the benchmark's floor for a page as
 // large as the program's (a copy of the program's rendered page, made by
-// page-timing --snapshot).
+// page_timing --snapshot).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -34,7 +34,7 @@ void on_message(WebKitUserContentManager*, WebKitJavascriptResult*, gpointer web
 }
 
 int usage() {
-  std::fputs("usage: bare-webkit-window [--no-acceleration] [HTML-FILE ANSWER-SCRIPT]\n", stderr);
+  std::fputs("usage: bare_webkit_window [--no-acceleration] [HTML-FILE ANSWER-SCRIPT]\n", stderr);
   return 2;
 }
 

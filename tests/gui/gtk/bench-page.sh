@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up phases (a benchmark, not a test): where the time goes between the
-# program's start and its first report on the screen, from page-timing's time
-# line under screen-watch on a virtual screen. Each page given is run in turn,
+# program's start and its first report on the screen, from page_timing's time
+# line under screen_watch on a virtual screen. Each page given is run in turn,
 # ROUNDS times, after one run of each that is not counted; the medians of
 # each phase are printed, in milliseconds:
 #   main          process start to main
@@ -32,8 +32,8 @@ pages=("$@")
 gui=$(cd "$(dirname "$0")/.." && pwd)
 source "$gui/virtual-screen.sh"
 
-watch=$build/tests/screen-watch
-timing=$build/tests/page-timing
+watch=$build/tests/screen_watch
+timing=$build/tests/page_timing
 for f in "$watch" "$timing"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }; done
 report_pixel=(300 240 700 0060eb)
 
@@ -45,14 +45,14 @@ run_once() {
   [ "$1" = - ] || page=("$1")
   unshare --net "$watch" "${report_pixel[@]}" 30000 -- "$timing" "${page[@]}" >"$work/line" 2>"$work/err" &
   app_pid=$!
-  wait_for 35 grep -q -e '^shown' -e '^timeout' "$work/line" || { echo "screen-watch hung" >&2; exit 1; }
+  wait_for 35 grep -q -e '^shown' -e '^timeout' "$work/line" || { echo "screen_watch hung" >&2; exit 1; }
   grep -q '^shown' "$work/line" || { echo "$1: the report never showed" >&2; exit 1; }
   wait_for 5 grep -q 'mark:frame-done' "$work/line" || true
   sleep 2  # idle: the probe has ended
   pid=$(awk '/^started/ { print $2 }' "$work/line")
   tree=$(process_tree "$pid")
   kb=$(tree_pss_kb "$pid")
-  wmctrl -c page-timing
+  wmctrl -c page_timing
   wait_exit 10 "$app_pid"
   app_pid=
   # The next run starts once the web processes have gone too.

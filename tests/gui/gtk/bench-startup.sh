@@ -7,20 +7,20 @@
 #   bare-sw     the same with hardware acceleration off, as the program has it;
 #   same-page   the same bare window (acceleration off) with a copy of the
 #               program's own page as this machine's first report left it,
-#               made by page-timing --snapshot: its loading box shows first,
+#               made by page_timing --snapshot: its loading box shows first,
 #               and the answer shows the report. What it costs is what WebKit
 #               needs to lay out and paint this page, without any of the
 #               program's own work (probe, bridge, rendering script).
 #
 # For each run: the time from just before the process starts to the first
 # moment the screen shows the answer (the program and same-page: the report;
-# the bare windows: the green page), watched by screen-watch; then, once idle,
+# the bare windows: the green page), watched by screen_watch; then, once idle,
 # the memory of the process and every process under it (the web processes) as
 # the sum of their PSS.
 #
 # Usage: tests/gui/gtk/bench-startup.sh BUILD-DIR [ROUNDS]
-#   BUILD-DIR holds src/brindle-quay-win11-check and tests/bare-webkit-window,
-#   tests/screen-watch and tests/page-timing; a Release build measures what
+#   BUILD-DIR holds src/brindle-quay-win11-check and tests/bare_webkit_window,
+#   tests/screen_watch and tests/page_timing; a Release build measures what
 #   users get.
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -29,9 +29,9 @@ gui=$(cd "$(dirname "$0")/.." && pwd)
 source "$gui/virtual-screen.sh"
 
 program=$build/src/brindle-quay-win11-check
-bare=$build/tests/bare-webkit-window
-watch=$build/tests/screen-watch
-timing=$build/tests/page-timing
+bare=$build/tests/bare_webkit_window
+watch=$build/tests/screen_watch
+timing=$build/tests/page_timing
 for f in "$program" "$bare" "$watch" "$timing"; do [ -x "$f" ] || { echo "missing $f" >&2; exit 2; }; done
 
 # Where each one's answer shows and in what colour, on the 1280 × 900 screen
@@ -42,7 +42,7 @@ for f in "$program" "$bare" "$watch" "$timing"; do [ -x "$f" ] || { echo "missin
 bare_pixel=(640 240 700 1e8e3e)
 program_pixel=(300 240 700 0060eb)
 
-title_of_bare="bare-webkit-window"
+title_of_bare="bare_webkit_window"
 title_of_program="Brindle Quay — Kiểm tra điều kiện cài đặt Windows 11 Pro"
 # What the page's script does to show a report, less the rendering.
 same_page_answer="document.getElementById('loading-box').hidden = true; document.getElementById('result-box').hidden = false;"
@@ -67,7 +67,7 @@ run_once() {
   esac
   unshare --net "$watch" "${pixel[@]}" 30000 -- "${command[@]}" >"$work/watch" 2>"$work/watch-err" &
   app_pid=$!
-  wait_for 35 grep -q -e '^shown' -e '^timeout' "$work/watch" || { echo "screen-watch hung" >&2; exit 1; }
+  wait_for 35 grep -q -e '^shown' -e '^timeout' "$work/watch" || { echo "screen_watch hung" >&2; exit 1; }
   if grep -q '^timeout' "$work/watch"; then
     echo "$name: the answer never showed" >&2
     import -window root "$work/timeout-$name.png" && cp "$work/timeout-$name.png" /tmp/ || true
@@ -90,7 +90,7 @@ run_once() {
 
 # The same-page floor's page: the program's page with this machine's report.
 unshare --net timeout 30 "$timing" --snapshot "$work/same-page.html" >/dev/null
-[ -s "$work/same-page.html" ] || { echo "page-timing made no snapshot" >&2; exit 1; }
+[ -s "$work/same-page.html" ] || { echo "page_timing made no snapshot" >&2; exit 1; }
 
 subjects=(bare bare-sw same-page program)
 

@@ -1,9 +1,9 @@
-// gui-layer-app: the window, event loop and web view layers with a test
+// gtk_layer_app: the window, event loop and web view layers with a test
 // page and an echo handler in place of the bridge, driven by layer-test.sh.
 //
-//   gui-layer-app echo       a page that talks to the native side; every
+//   gtk_layer_app echo       a page that talks to the native side; every
 //                              line on standard output is one event
-//   gui-layer-app error-box  the start-up failure for a web view that
+//   gtk_layer_app error-box  the start-up failure for a web view that
 //                              cannot be built
 //
 // Once the web view stands it prints "acceleration: never" (or "on") for its
@@ -114,7 +114,7 @@ int run_echo() {
 
   const auto window = build_window(loop, {"Lớp cửa sổ — kiểm tra", 640, 480, 400, 300});
   if (!window) fail_window_build(window.error());
-  WebContext* context = create_web_context(bq::platform::temp_dir_path("gui-layer-app-data"));
+  WebContext* context = create_web_context(bq::platform::temp_dir_path("gtk_layer_app-data"));
   const auto web_view = build_web_view(*window, context, std::string(PAGE),
                                        [proxy = std::move(proxy)](std::string_view text) { echo(proxy, text); });
   if (!web_view) fail_web_view_build(web_view.error());
@@ -146,6 +146,6 @@ int main(int argc, char** argv) {
   const std::string_view mode = argc == 2 ? argv[1] : "";
   if (mode == "echo") return run_echo();
   if (mode == "error-box") return run_error_box();
-  std::fputs("usage: gui-layer-app echo|error-box\n", stderr);
+  std::fputs("usage: gtk_layer_app echo|error-box\n", stderr);
   return 2;
 }

@@ -1,7 +1,7 @@
-// page-timing: the program's start-up with a time line of what happens, for
+// page_timing: the program's start-up with a time line of what happens, for
 // tests/gui/gtk/bench-page.sh and tests/gui/gtk/bench-startup.sh.
 //
-//   page-timing [--snapshot FILE] [HTML-FILE]
+//   page_timing [--snapshot FILE] [HTML-FILE]
 //
 // Builds the window, the web context and the web view exactly as the program
 // does and serves the page through the program's own bridge (the real probe),
@@ -33,7 +33,7 @@
 // the page as it stands to FILE, without its scripts and back in the loading
 // state (the report hidden, the loading box shown), with one script that
 // posts 'scan' through window.webkit.messageHandlers.ipc; then ends. For
-// bare-webkit-window: the stack's floor for a page like the program's.
+// bare_webkit_window: the stack's floor for a page like the program's.
 //
 // Closing the window ends the process with status 0.
 
@@ -145,7 +145,7 @@ void on_snapshot(GObject* web_view, GAsyncResult* result, gpointer data) {
   GError* error = nullptr;
   JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(web_view), result, &error);
   if (value == nullptr) {
-    std::fprintf(stderr, "page-timing: the snapshot failed: %s\n", error->message);
+    std::fprintf(stderr, "page_timing: the snapshot failed: %s\n", error->message);
     g_clear_error(&error);
     std::_Exit(1);
   }
@@ -157,7 +157,7 @@ void on_snapshot(GObject* web_view, GAsyncResult* result, gpointer data) {
 }
 
 int usage() {
-  std::fputs("usage: page-timing [--snapshot FILE] [HTML-FILE]\n", stderr);
+  std::fputs("usage: page_timing [--snapshot FILE] [HTML-FILE]\n", stderr);
   return 2;
 }
 
@@ -176,7 +176,7 @@ int main(int argc, char** argv) {
   if (arg < argc) {
     std::ifstream in(argv[arg], std::ios::binary);
     if (!in) {
-      std::fprintf(stderr, "page-timing: cannot read %s\n", argv[arg]);
+      std::fprintf(stderr, "page_timing: cannot read %s\n", argv[arg]);
       return 2;
     }
     page.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -185,14 +185,14 @@ int main(int argc, char** argv) {
   if (arg != argc) return usage();
 
   if (const auto display = open_display(); !display) {
-    std::fprintf(stderr, "page-timing: %s\n", display.error().c_str());
+    std::fprintf(stderr, "page_timing: %s\n", display.error().c_str());
     return 2;
   }
   const EventLoop loop = create_event_loop().value();
   snapshot.loop = &loop;
   EventLoopProxy proxy = create_event_loop_proxy(loop);
   const auto window =
-      build_window(loop, {.title = "page-timing", .width = 840, .height = 660, .min_width = 520, .min_height = 500});
+      build_window(loop, {.title = "page_timing", .width = 840, .height = 660, .min_width = 520, .min_height = 500});
   if (!window) return 2;
   print_event("window");
 

@@ -1,7 +1,7 @@
-// screen-watch: starts a program and reports how long it took until the
+// screen_watch: starts a program and reports how long it took until the
 // screen shows a given colour, for the start-up benchmark.
 //
-//   screen-watch X Y0 Y1 RRGGBB TIMEOUT_MS -- PROGRAM ARGS...
+//   screen_watch X Y0 Y1 RRGGBB TIMEOUT_MS -- PROGRAM ARGS...
 //
 // Watches the column of pixels at X from Y0 to Y1 (inclusive) on the root
 // window, so that what it waits for may sit anywhere along it. Prints
@@ -30,7 +30,7 @@ double now_ms() {
 }
 
 int usage() {
-  std::fputs("usage: screen-watch X Y0 Y1 RRGGBB TIMEOUT_MS -- PROGRAM ARGS...\n", stderr);
+  std::fputs("usage: screen_watch X Y0 Y1 RRGGBB TIMEOUT_MS -- PROGRAM ARGS...\n", stderr);
   return 2;
 }
 
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
 
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) {
-    std::fputs("screen-watch: cannot open the display\n", stderr);
+    std::fputs("screen_watch: cannot open the display\n", stderr);
     return 2;
   }
   const Window root = DefaultRootWindow(display);
@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
   const pid_t child = fork();
   if (child == 0) {
     execvp(argv[7], argv + 7);
-    std::perror("screen-watch: exec");
+    std::perror("screen_watch: exec");
     _exit(127);
   }
   std::printf("started %d\norigin %.1f\n", static_cast<int>(child), start);

@@ -1,4 +1,4 @@
-// win32-layer-app: the Win32 window and event loop with a worker that never
+// win32_layer_app: the Win32 window and event loop with a worker that never
 // finishes, for the test that closes the window while a worker holds.
 //
 // It opens a window titled "Lớp cửa sổ — chờ". A worker thread sends one

@@ -123,7 +123,7 @@ class PlantedDlls : public ::testing::Test {
 // ever within reach (an override gone from the run, say).
 TEST_F(PlantedDlls, AProgramThatSearchesAsUsualLoadsEveryOne) {
   const std::filesystem::path control =
-      plant_beside(bq::test::this_program_folder() / "planted" / "dll-search-control.exe");
+      plant_beside(bq::test::this_program_folder() / "planted" / "dll_search_control.exe");
   const Started run(control);
   EXPECT_EQ(run.exit_status(30), 0u);
   EXPECT_EQ(loaded_from(control.parent_path()), (std::vector<std::string>{PLANTED.begin(), PLANTED.end()}));
