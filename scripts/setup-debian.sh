@@ -34,6 +34,8 @@ if [ "$mode" = tests ]; then
     ccache libgtest-dev libgmock-dev libbenchmark-dev libcpp-httplib-dev
     libicu-dev libxml2-dev zlib1g-dev
     clang-14 libclang-rt-14-dev
+    # the format check: clang-format 14, whose layout .clang-format describes
+    clang-format
     # the program under a virtual screen, and the page tests
     xvfb xauth openbox wmctrl xclip xdotool x11-utils imagemagick chromium
     # the artwork script (scripts/make-artwork.mjs)
