@@ -17,6 +17,10 @@ else
 fi
 
 export WINEPREFIX="$prefix" WINEDEBUG=-all
+# wine names a Linux file by the locale's character set: without a UTF-8
+# locale (a bare environment, as in a fresh machine's chroot), a file name
+# outside ASCII comes out mangled and cannot be opened by that name.
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installer at the prefix's creation: nothing here needs them,
 # and nothing may download. A test's own overrides are kept after these.
 export WINEDLLOVERRIDES="mscoree=;mshtml=${WINEDLLOVERRIDES:+;$WINEDLLOVERRIDES}"

@@ -83,6 +83,9 @@ in_root() {
 now() { date +%s.%N; }
 took() { awk -v a="$1" -v b="$2" 'BEGIN { s = b - a; printf "%d min %04.1f s", s / 60, s - 60 * int(s / 60) }'; }
 
+# Its own tools on this machine: the root's maker, the virtual screen and its picture.
+install_missing check debootstrap xvfb xauth imagemagick util-linux git
+
 # --- a fresh Debian 12 --------------------------------------------------------------
 echo "check: debootstrap into $fresh from $mirror"
 debootstrap --variant=minbase bookworm "$fresh" "$mirror" >"$fresh.debootstrap.log" 2>&1 ||

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the suites: golden data files and runs of engine-harness.
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -12,10 +13,11 @@
 
 namespace bq::test {
 
-// The bytes of a file, whole.
-inline std::string read_file_bytes(const std::string& path) {
+// The bytes of a file, whole. A path, not a narrow text, so that a file name
+// outside ASCII opens on Windows whatever its code page.
+inline std::string read_file_bytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
+  if (!in) throw std::runtime_error("cannot open " + path.string());
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();

@@ -72,7 +72,7 @@ TEST(PublicRoots, AreMozillasListAndNothingElse) {
   std::set<std::string> mozilla;
   for (const auto& entry : std::filesystem::directory_iterator(bq::test::MOZILLA_ROOTS_DIR)) {
     if (entry.path().extension() != ".crt") continue;
-    const std::set<std::string> one = certificates_in(bq::test::read_file_bytes(entry.path().string()));
+    const std::set<std::string> one = certificates_in(bq::test::read_file_bytes(entry.path()));
     EXPECT_EQ(one.size(), 1u) << entry.path().string();
     mozilla.insert(one.begin(), one.end());
   }
