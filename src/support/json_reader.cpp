@@ -57,15 +57,23 @@ JsonKind JsonReader::peek() {
   if (at_end()) fail("EOF while parsing a value");
   switch (current()) {
     case 'n': return JsonKind::null;
-    case 't': case 'f': return JsonKind::boolean;
+    case 't':
+    case 'f': return JsonKind::boolean;
     case '"': return JsonKind::string;
     case '[': return JsonKind::array;
     case '{': return JsonKind::object;
-    case '-': case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-      return JsonKind::number;
-    default:
-      fail("expected value");
+    case '-':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9': return JsonKind::number;
+    default: fail("expected value");
   }
 }
 
@@ -226,9 +234,7 @@ std::string JsonReader::read_string_impl(bool keep) {
         if (keep) append_utf8(out, unit);
         break;
       }
-      default:
-        --pos_;
-        fail("invalid escape");
+      default: --pos_; fail("invalid escape");
     }
     run_start = pos_;
   }
@@ -451,11 +457,8 @@ void JsonReader::read_object(std::string_view expected, std::span<const JsonMemb
 
 std::string describe_found(JsonReader& reader) {
   switch (reader.peek()) {
-    case JsonKind::null:
-      reader.read_null();
-      return "null";
-    case JsonKind::boolean:
-      return reader.read_bool() ? "boolean `true`" : "boolean `false`";
+    case JsonKind::null: reader.read_null(); return "null";
+    case JsonKind::boolean: return reader.read_bool() ? "boolean `true`" : "boolean `false`";
     case JsonKind::number: return describe_number(reader.read_number());
     case JsonKind::string: {
       const std::string text = reader.read_string();
@@ -481,10 +484,8 @@ std::string describe_found(JsonReader& reader) {
       }
       return quoted + "\"";
     }
-    case JsonKind::array:
-      return "sequence";
-    case JsonKind::object:
-      return "map";
+    case JsonKind::array: return "sequence";
+    case JsonKind::object: return "map";
   }
   return "value";
 }

@@ -63,18 +63,10 @@ void write_value(std::string& out, const nlohmann::json& root) {
         out += '[';
         stack.push_back({&value, value.cbegin(), true});
         return;
-      case nlohmann::json::value_t::string:
-        append_json_string(out, value.get_ref<const std::string&>());
-        return;
-      case nlohmann::json::value_t::boolean:
-        out += value.get<bool>() ? "true" : "false";
-        return;
-      case nlohmann::json::value_t::number_integer:
-        append_integer(out, value.get<std::int64_t>());
-        return;
-      case nlohmann::json::value_t::number_unsigned:
-        append_integer(out, value.get<std::uint64_t>());
-        return;
+      case nlohmann::json::value_t::string: append_json_string(out, value.get_ref<const std::string&>()); return;
+      case nlohmann::json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+      case nlohmann::json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return;
+      case nlohmann::json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); return;
       case nlohmann::json::value_t::number_float: {
         const double d = value.get<double>();
         out += std::isfinite(d) ? format_shortest(d) : "null";

@@ -30,8 +30,10 @@ std::string with(std::string_view key, std::string_view value) {
   for (; end < text.size(); ++end) {
     const char c = text[end];
     if (in_string) {
-      if (c == '\\') ++end;
-      else if (c == '"') in_string = false;
+      if (c == '\\')
+        ++end;
+      else if (c == '"')
+        in_string = false;
     } else if (c == '"') {
       in_string = true;
     } else if (c == '[' || c == '{') {
@@ -80,7 +82,7 @@ TEST(SnapshotReader, FaultsAndTheirDescriptions) {
     std::string expected_prefix;  // the position suffix follows
   };
   const Case cases[] = {
-      {with("tpmReady", "") , "missing field `tpmReady`"},
+      {with("tpmReady", ""), "missing field `tpmReady`"},
       {with("gpuName", ""), "missing field `gpuName`"},
       {with("isAdmin", ""), "missing field `isAdmin`"},
       {with("cpuName", "\"x\",\"cpuName\":\"y\""), "duplicate field `cpuName`"},
@@ -88,7 +90,8 @@ TEST(SnapshotReader, FaultsAndTheirDescriptions) {
       {with("cpuCores", "4e0"), "invalid type: floating point `4.0`, expected u32"},
       {with("screenWidth", "4294967296"), "invalid value: integer `4294967296`, expected u32"},
       {with("screenWidth", "-1"), "invalid value: integer `-1`, expected u32"},
-      {with("screenWidth", "99999999999999999999999"), "invalid value: integer `99999999999999999999999`, expected u32"},
+      {with("screenWidth", "99999999999999999999999"),
+       "invalid value: integer `99999999999999999999999`, expected u32"},
       {with("osBuild", "22631"), "invalid type: integer `22631`, expected a string"},
       {with("gpuDriver", "null"), "invalid type: null, expected a string"},
       {with("isAdmin", "\"true\""), "invalid type: string \"true\", expected a boolean"},
@@ -111,9 +114,9 @@ TEST(SnapshotReader, FaultsAndTheirDescriptions) {
 
 TEST(SnapshotReader, AcceptsWhatTheRulesAllow) {
   const std::string accepted[] = {
-      with("ramGb", "16"),                                  // an integer for a double
+      with("ramGb", "16"),  // an integer for a double
       with("ramGb", "1.6e1"),
-      with("IsAdmin", "null"),                              // not one of the 27: skipped
+      with("IsAdmin", "null"),                                   // not one of the 27: skipped
       with("extra", R"({"a":[1,null,{"b":[]}],"c":"\ud800"})"),  // skipped whatever it holds
       with("cpuCores", "4294967295"),
       with("cpuCores", "0"),

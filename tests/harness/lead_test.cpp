@@ -97,8 +97,7 @@ TEST_F(LeadHarness, WritesNoKeyLogWhereSslKeyLogFileSaysTo) {
   const std::string cacert = write("roots.pem", authority.pem).string();
   const fs::path key_log = folder_ / "keys.log";
   bq::test::set_environment("SSLKEYLOGFILE", key_log.string());
-  const HarnessRun result =
-      run({"--endpoint", server.url("/lead"), "--cacert", cacert}, R"({"phone":"0987654321"})");
+  const HarnessRun result = run({"--endpoint", server.url("/lead"), "--cacert", cacert}, R"({"phone":"0987654321"})");
   bq::test::unset_environment("SSLKEYLOGFILE");
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "{\"displayContact\":\"0987654321\",\"error\":null,\"ok\":true}\n");

@@ -22,7 +22,9 @@ const std::vector<Subcommand> SUBCOMMANDS = {
     {"probe", bq::harness::run_probe, "probe [-- PROGRAM ARGS...]"},
     {"products", bq::harness::run_products, "products CODE"},
     {"report", bq::harness::run_report, "report < SNAPSHOT"},
-    {"request", bq::harness::run_request, "request [--snapshot FILE | --probe-error MESSAGE | --probe -- PROGRAM ARGS...] [--lead-endpoint URL --cacert FILE] < LINES"},
+    {"request", bq::harness::run_request,
+     "request [--snapshot FILE | --probe-error MESSAGE | --probe -- PROGRAM ARGS...] [--lead-endpoint URL --cacert "
+     "FILE] < LINES"},
     {"share", bq::harness::run_share, "share < INPUT"},
 };
 

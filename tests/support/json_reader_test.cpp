@@ -50,12 +50,12 @@ TEST(JsonReader, ReadsValuesStrictly) {
       {"{}", "{}"},
       {"\"\\u00e9\\ud83d\\ude00\\n\\/\"", "\"\xC3\xA9\xF0\x9F\x98\x80\\n/\""},
       {"18446744073709551615", "18446744073709551615"},
-      {"18446744073709551616", "1.8446744073709552e19"},   // beyond 64 bits: a double
+      {"18446744073709551616", "1.8446744073709552e19"},  // beyond 64 bits: a double
       {"-9223372036854775808", "-9223372036854775808"},
       {"-0", "-0.0"},
       {"1E2", "100.0"},
-      {"1e-400", "0.0"},                                   // underflows to zero
-      {"{\"a\":1,\"a\":2}", R"({"a":2})"},                 // free-form values keep the last
+      {"1e-400", "0.0"},                    // underflows to zero
+      {"{\"a\":1,\"a\":2}", R"({"a":2})"},  // free-form values keep the last
       // Faults, each with its position.
       {"", "error: EOF while parsing a value at line 1 column 1"},
       {"[1,]", "error: trailing comma at line 1 column 4"},
@@ -85,7 +85,10 @@ TEST(JsonReader, ReadsValuesStrictly) {
 }
 
 TEST(JsonReader, IllFormedUtf8InAStringBecomesReplacementCharacters) {
-  EXPECT_EQ(round_trip("\"a\xFF" "b\""), "\"a\xEF\xBF\xBD" "b\"");
+  EXPECT_EQ(round_trip("\"a\xFF"
+                       "b\""),
+            "\"a\xEF\xBF\xBD"
+            "b\"");
 }
 
 TEST(JsonReader, DepthLimitCountsTheOuterContainerAsLevelOne) {
@@ -129,9 +132,14 @@ TEST(JsonReader, PullInterfaceWalksAnObject) {
 
 TEST(JsonReader, DescribesWhatItFound) {
   const std::pair<std::string_view, std::string_view> cases[] = {
-      {"null", "null"},          {"true", "boolean `true`"},   {"-3", "integer `-3`"},
-      {"4.0", "floating point `4.0`"}, {"4e0", "floating point `4.0`"}, {"\"a\\\"b\"", "string \"a\\\"b\""},
-      {"[1]", "sequence"},       {"{\"a\":1}", "map"},
+      {"null", "null"},
+      {"true", "boolean `true`"},
+      {"-3", "integer `-3`"},
+      {"4.0", "floating point `4.0`"},
+      {"4e0", "floating point `4.0`"},
+      {"\"a\\\"b\"", "string \"a\\\"b\""},
+      {"[1]", "sequence"},
+      {"{\"a\":1}", "map"},
   };
   for (const auto& [text, expected] : cases) {
     JsonReader reader(text);

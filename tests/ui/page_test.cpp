@@ -12,9 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/test_files.hpp"
 #include "engine/lead.hpp"
 #include "engine/vendor.hpp"
-#include "common/test_files.hpp"
 #include "support/utf8.hpp"
 
 namespace {
