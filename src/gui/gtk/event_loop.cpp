@@ -1,4 +1,5 @@
 #include "gui/event_loop.hpp"
+#include "gui/loop_core.hpp"
 
 #include <atomic>
 #include <utility>
@@ -8,11 +9,8 @@
 
 namespace bq::gui {
 
-struct LoopState {
-  GMainLoop* main_loop = nullptr;          // freed with the last copy of the loop
-  std::atomic<bool> accepting{true};       // false once the loop has been told to end
-  std::function<void(LoopEvent)> handler;  // touched on the UI thread only
-  bool close_pending = false;              // UI thread only: a close request before the run
+struct LoopState : LoopCore {
+  GMainLoop* main_loop = nullptr;  // freed with the last copy of the loop
 
   // The program ends without running destructors, so this only runs where a
   // loop is made and dropped within a run, as in the tests. A worker's proxy
@@ -65,18 +63,9 @@ shell::EventLoopProxy create_event_loop_proxy(const EventLoop& loop) {
   };
 }
 
-void dispatch_event(const EventLoop& loop, LoopEvent event) {
-  LoopState& state = *loop.state;
-  if (state.handler) {
-    state.handler(std::move(event));
-  } else if (std::holds_alternative<CloseRequested>(event)) {
-    state.close_pending = true;
-  }
-}
+void dispatch_event(const EventLoop& loop, LoopEvent event) { dispatch_to(*loop.state, std::move(event)); }
 
-bool is_closing(const EventLoop& loop) {
-  return loop.state->close_pending || !loop.state->accepting.load(std::memory_order_acquire);
-}
+bool is_closing(const EventLoop& loop) { return closing(*loop.state); }
 
 void run_event_loop(const EventLoop& loop, std::function<void(LoopEvent)> handler) {
   loop.state->handler = std::move(handler);

@@ -1,4 +1,5 @@
 #include "gui/event_loop.hpp"
+#include "gui/loop_core.hpp"
 
 #include <windows.h>
 
@@ -15,15 +16,12 @@
 
 namespace bq::gui {
 
-struct LoopState {
+struct LoopState : LoopCore {
   // A message-only window of the UI thread: the proxy's wake-ups are posted
   // to it. Set once at creation, so any thread may read it.
   HWND message_window = nullptr;
-  bool message_window_open = false;        // UI thread only
-  bool running = false;                    // UI thread only
-  bool close_pending = false;              // UI thread only: a close request before the run
-  std::function<void(LoopEvent)> handler;  // UI thread only
-  std::atomic<bool> accepting{true};       // false once the loop has been told to end
+  bool message_window_open = false;  // UI thread only
+  bool running = false;              // UI thread only
 
   std::mutex lock;
   std::condition_variable queued;
@@ -114,18 +112,9 @@ shell::EventLoopProxy create_event_loop_proxy(const EventLoop& loop) {
   };
 }
 
-void dispatch_event(const EventLoop& loop, LoopEvent event) {
-  LoopState& state = *loop.state;
-  if (state.handler) {
-    state.handler(std::move(event));
-  } else if (std::holds_alternative<CloseRequested>(event)) {
-    state.close_pending = true;
-  }
-}
+void dispatch_event(const EventLoop& loop, LoopEvent event) { dispatch_to(*loop.state, std::move(event)); }
 
-bool is_closing(const EventLoop& loop) {
-  return loop.state->close_pending || !loop.state->accepting.load(std::memory_order_acquire);
-}
+bool is_closing(const EventLoop& loop) { return closing(*loop.state); }
 
 void run_event_loop(const EventLoop& loop, std::function<void(LoopEvent)> handler) {
   LoopState& state = *loop.state;
