@@ -20,7 +20,11 @@ ctest --preset ci -j "$jobs"
 cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize -j "$jobs"
-# The Windows build: cross-compiled by mingw-w64, its suites run under wine.
+# The Windows build: cross-compiled by mingw-w64, its suites run under wine. Wine 8 now and then
+# fails to start a process when many start at once (the new process's start-up fails inside
+# wine: a test program that ends at once without a word, or a child refused with "Internal
+# error"), so the preset runs a failed test once more; the first attempt's output stays in the
+# log, and a test that fails twice fails the run.
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows -j "$jobs"
