@@ -67,19 +67,24 @@ TEST(Win32Window, HasItsTitleSizeAndStyle) {
   DestroyWindow(handle);
 }
 
+// The smallest outer size the window lets the user drag it to: its minimum
+// client area at `dpi`, with the frame around it.
+void expect_minimum_track_size(HWND handle, const ScaledSizes& sizes, UINT dpi) {
+  RECT minimum{0, 0, sizes.minimum.cx, sizes.minimum.cy};
+  AdjustWindowRectExForDpi(&minimum, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
+  MINMAXINFO info{};
+  SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+  EXPECT_EQ(info.ptMinTrackSize.x, minimum.right - minimum.left);
+  EXPECT_EQ(info.ptMinTrackSize.y, minimum.bottom - minimum.top);
+}
+
 TEST(Win32Window, CannotBeMadeSmallerThanItsMinimum) {
   const EventLoop loop = create_event_loop().value();
   const HWND handle = build(loop);
   const UINT dpi = GetDpiForWindow(handle);
   const ScaledSizes* sizes = sizes_at(dpi);
   ASSERT_NE(sizes, nullptr) << "no sizes for " << dpi << " DPI";
-  RECT minimum{0, 0, sizes->minimum.cx, sizes->minimum.cy};
-  AdjustWindowRectExForDpi(&minimum, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-
-  MINMAXINFO info{};
-  SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-  EXPECT_EQ(info.ptMinTrackSize.x, minimum.right - minimum.left);
-  EXPECT_EQ(info.ptMinTrackSize.y, minimum.bottom - minimum.top);
+  expect_minimum_track_size(handle, *sizes, dpi);
 
   SetWindowPos(handle, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
   pump_messages();
@@ -144,12 +149,7 @@ TEST(Win32Window, WithoutTheNewerDpiFunctionsItHasTheSameSizesTheWindows81Way) {
     EXPECT_EQ(client.cx, sizes->client.cx);
     EXPECT_EQ(client.cy, sizes->client.cy);
 
-    RECT minimum{0, 0, sizes->minimum.cx, sizes->minimum.cy};
-    AdjustWindowRectExForDpi(&minimum, WS_OVERLAPPEDWINDOW, FALSE, 0, dpi);
-    MINMAXINFO info{};
-    SendMessageW(handle, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
-    EXPECT_EQ(info.ptMinTrackSize.x, minimum.right - minimum.left);
-    EXPECT_EQ(info.ptMinTrackSize.y, minimum.bottom - minimum.top);
+    expect_minimum_track_size(handle, *sizes, dpi);
     DestroyWindow(handle);
   }
 }
