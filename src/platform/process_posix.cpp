@@ -21,6 +21,7 @@
 #include "platform/fd_posix.hpp"
 #include "platform/os_error.hpp"
 #include "platform/process.hpp"
+#include "support/ascii.hpp"
 
 extern char** environ;
 
@@ -118,19 +119,13 @@ class FileActions {
 
 // POSIX names are case-sensitive; the contract compares as Windows does, in
 // ASCII letters, so that one list of dropped names means the same on both.
-bool same_ascii_letters(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 bool is_dropped(std::string_view name, const DroppedVariables& dropped) {
   for (const std::string& other : dropped.names) {
-    if (same_ascii_letters(name, other)) return true;
+    if (support::equals_ignore_ascii_case(name, other)) return true;
   }
   for (const std::string& prefix : dropped.prefixes) {
-    if (name.size() >= prefix.size() && same_ascii_letters(name.substr(0, prefix.size()), prefix)) return true;
+    if (name.size() >= prefix.size() && support::equals_ignore_ascii_case(name.substr(0, prefix.size()), prefix))
+      return true;
   }
   return false;
 }
